@@ -165,9 +165,10 @@ void TChartView::DrawCursor(QPainter& painter) {
     painter.setPen(QPen(color, 1.5));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(QPointF(x, y), 4.5, 4.5);
-    // The snapped point's time and value beside the line.
-    const QString text = QString::fromStdString(chart_->BottomAxis().LabelText(cursor_.x) + "  " +
-                                                valueAxis->LabelText(cursor_.y));
+    // The snapped point's series, time and value beside the line.
+    const QString text =
+        QString::fromStdString(series->Title() + "  " + chart_->BottomAxis().LabelText(cursor_.x) +
+                               "  " + valueAxis->LabelText(cursor_.y));
     const QFontMetricsF fm(font(), this);
     QRectF box(0, 0, fm.horizontalAdvance(text) + 8, fm.height() + 4);
     box.moveTopLeft(QPointF(x + 6, plot.top + 4));

@@ -1,13 +1,22 @@
 #include "pages/ChartTab.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QStatusTipEvent>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "chart/Chart.h"
+#include "chart/ChartFormat.h"
 #include "chart/ChartView.h"
+#include "icons/ThemedIcon.h"
 #include "pages/Options.h"
 #include "pages/SelectSeries.h"
 #include "pages/TimeText.h"
@@ -22,6 +31,22 @@ namespace {
 void ShowErrorBox(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, parent);
     box.exec();
+}
+
+// An action of the page's tool bar. The hint serves as tool tip and status
+// bar text; an icon-only button is named by the caption without its "&".
+QAction* MakeAction(QWidget* owner, const char* name, const QString& caption, const QString& hint,
+                    const char* icon) {
+    auto* action = new QAction(caption, owner);
+    action->setObjectName(QLatin1String(name));
+    if (!hint.isEmpty()) {
+        action->setToolTip(hint);
+        action->setStatusTip(hint);
+    }
+    action->setIcon(
+        ThemedIcon(QStringLiteral("chart/%1").arg(QLatin1String(icon)), owner->palette()));
+    action->setData(QString::fromLatin1(icon));
+    return action;
 }
 
 }  // namespace
@@ -44,10 +69,90 @@ TfrmChartTab::TfrmChartTab(QWidget* parent, TChartPageCore::Clock now)
     timerRefresh_.setObjectName(QStringLiteral("timerRefresh"));
     connect(&timerRefresh_, &QTimer::timeout, this, &TfrmChartTab::timerRefreshTimer);
 
+    connect(teeGraph_, &TChartView::cursorMoved, this, &TfrmChartTab::teeGraphCursorMoved);
+
+    CreateToolBar();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(tbGraph);
     layout->addWidget(teeGraph_, 1);
+    UpdateActions();
+}
+
+void TfrmChartTab::CreateToolBar() {
+    tbGraph = new QToolBar(QStringLiteral("Graph"), this);
+    tbGraph->setObjectName(QStringLiteral("tbGraph"));
+    tbGraph->setAccessibleName(QStringLiteral("Graph tool bar"));
+    tbGraph->setIconSize(QSize(20, 20));
+    tbGraph->setToolButtonStyle(Qt::ToolButtonIconOnly);
+
+    actPrint =
+        MakeAction(this, "actPrint", QStringLiteral("&Print..."), QStringLiteral("Print"), "print");
+    actExport = MakeAction(this, "actExport", QStringLiteral("&Export..."),
+                           QStringLiteral("Export the data to files..."), "export");
+    actCopy = MakeAction(this, "actCopy", QStringLiteral("&Copy"),
+                         QStringLiteral("Copy the graph to clipboard"), "copy");
+    actShowAxes = MakeAction(
+        this, "actShowAxes", QStringLiteral("&Multi-Axes"),
+        QStringLiteral("Use single axis for all sensor data or individual axes for each sensor"),
+        "multiaxes");
+    actShowSnap = MakeAction(
+        this, "actShowSnap", QStringLiteral("&Data Under Cursor"),
+        QStringLiteral("Snap cursor to data points and display data values on status bar"), "snap");
+    actPointer =
+        MakeAction(this, "actPointer", QStringLiteral("&Show Pointer"), QString(), "pointer");
+    actEdit = MakeAction(this, "actEdit", QStringLiteral("Graph &Styles..."),
+                         QStringLiteral("Edit extended graph styles"), "edit");
+    // The button flips its own state; that state, not the page's setting,
+    // becomes the axis style.
+    actShowAxes->setCheckable(true);
+    actPointer->setCheckable(true);
+
+    // wired to ShowPrintPreview() / ShowExportDialog() / EditGraphStyles()
+    actPrint->setEnabled(false);
+    actExport->setEnabled(false);
+    actEdit->setEnabled(false);
+
+    connect(actCopy, &QAction::triggered, this, [this] { CopyData(); });
+    connect(actShowAxes, &QAction::triggered, this, [this] { actShowAxesExecute(); });
+    connect(actShowSnap, &QAction::triggered, this, [this] { actShowSnapExecute(); });
+    connect(actPointer, &QAction::triggered, this, [this] { actPointerExecute(); });
+
+    const struct {
+        QAction* action;
+        const char* button;
+    } buttons[] = {
+        {actPrint, "tbtnPrint"},   {actExport, "tbtnExport"},   {nullptr, nullptr},
+        {actCopy, "tbtnCopy"},     {nullptr, nullptr},          {actShowAxes, "tbtnAxis"},
+        {actShowSnap, "tbtnSnap"}, {actPointer, "tbtnPointer"}, {actEdit, "tbtnEdit"}};
+    for (const auto& b : buttons) {
+        if (!b.action) {
+            tbGraph->addSeparator();
+            continue;
+        }
+        tbGraph->addAction(b.action);
+        QWidget* button = tbGraph->widgetForAction(b.action);
+        button->setObjectName(QLatin1String(b.button));
+        button->setAccessibleName(
+            b.action->text().remove(QLatin1Char('&')).remove(QStringLiteral("...")));
+    }
+}
+
+void TfrmChartTab::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        // The pictures are drawn in the palette's text colour.
+        for (QAction* action : tbGraph->actions())
+            if (!action->isSeparator())
+                action->setIcon(
+                    ThemedIcon(QStringLiteral("chart/") + action->data().toString(), palette()));
+    }
+    QWidget::changeEvent(event);
+}
+
+void TfrmChartTab::showEvent(QShowEvent* event) {
+    UpdateActions();
+    QWidget::showEvent(event);
 }
 
 TfrmChartTab::~TfrmChartTab() {
@@ -96,6 +201,7 @@ void TfrmChartTab::LoadFromWorkspace(TMemIniFile& Ini, const std::string& Sectio
         LogCaught(diagnostics::Pages, "TfrmChartTab::LoadFromWorkspace");
     }
     ApplyTimer();
+    UpdateActions();
 }
 
 void TfrmChartTab::ApplyTimer() {
@@ -122,6 +228,7 @@ void TfrmChartTab::EditSettings() {
     } catch (...) {
         LogCaught(diagnostics::Pages, "TfrmChartTab::EditSettings");
     }
+    UpdateActions();
 }
 
 void TfrmChartTab::ApplyOptions(const TfrmOptions& dialog) {
@@ -153,6 +260,77 @@ void TfrmChartTab::ApplyOptions(const TfrmOptions& dialog) {
     s.YAxisMax = ReadingValueNumber(dialog.edtRangeMax->text().toStdString());
     core_->ApplyRanges();
     ApplyTimer();
+}
+
+// --- the tool bar's commands
+
+QMimeData* TfrmChartTab::ChartMimeData() const {
+    const QImage picture = teeGraph_->Picture();
+    auto* mime = new QMimeData;
+    mime->setImageData(picture);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (picture.save(&buffer, "PNG")) mime->setData(QStringLiteral("image/png"), png);
+    return mime;
+}
+
+void TfrmChartTab::CopyData() {
+    try {
+        QApplication::clipboard()->setMimeData(ChartMimeData());
+    } catch (...) {
+        LogCaught(diagnostics::Pages, "TfrmChartTab::CopyData");
+    }
+}
+
+void TfrmChartTab::actShowAxesExecute() {
+    core_->Settings().ShowAxes = actShowAxes->isChecked();
+    core_->LayoutAxes();
+}
+
+void TfrmChartTab::actPointerExecute() {
+    TChartSettings& s = core_->Settings();
+    s.ShowPointer = !s.ShowPointer;
+    core_->ApplyRanges();
+    UpdateActions();
+}
+
+void TfrmChartTab::UpdateActions() {
+    actPointer->setChecked(core_->Settings().ShowPointer);
+}
+
+void TfrmChartTab::actShowSnapExecute() {
+    TfrmSelectSeries dialog(this);
+    dialog.SetChart(chart_.get());
+    if (runDialog_(dialog) != QDialog::Accepted) return;
+    TChartSeries* chosen = dialog.ChosenSeries();
+    if (chosen && chosen != teeGraph_->CursorSeries()) {
+        teeGraph_->SetCursorActive(false);
+        teeGraph_->SetCursorSeries(nullptr);
+        teeGraph_->SetCursorSeries(chosen);
+        teeGraph_->SetCursorSnap(true);
+        teeGraph_->SetCursorActive(true);
+    }
+    teeGraph_->update();
+}
+
+void TfrmChartTab::teeGraphCursorMoved(const TChartView::TCursorPoint& point) {
+    QString text;
+    if (point.valid && point.snapped && point.series >= 0 && point.series < chart_->SeriesCount()) {
+        const TChart& chart = *chart_;
+        text = QStringLiteral("%1  %2  %3")
+                   .arg(QString::fromStdString(chart.Series(point.series).Title()),
+                        QString::fromStdString(FormatDateTime(point.x, "mm/dd/yyyy hh:nn:ss",
+                                                              chart.DateSeparator(),
+                                                              chart.TimeSeparator())),
+                        QString::fromStdString(FormatNumber(point.y, "", chart.DecimalSeparator(),
+                                                            chart.ThousandSeparator())));
+    }
+    if (text == readout_) return;
+    readout_ = text;
+    // The window that holds the page shows it on its status bar.
+    QStatusTipEvent tip(readout_);
+    QApplication::sendEvent(this, &tip);
 }
 
 }  // namespace qx

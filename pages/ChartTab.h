@@ -1,7 +1,8 @@
 // The chart page: a time chart with one line per watched sensor. The rules
-// live in TChartPageCore; this widget shows its chart in a TChartView,
-// runs the refresh timer, and opens the graph settings and series
-// selection dialogs for the page operations.
+// live in TChartPageCore; this widget shows its chart in a TChartView under
+// the page's own tool bar, runs the refresh timer, and opens the graph
+// settings and series selection dialogs for the page operations and the
+// tool bar's commands.
 #pragma once
 
 #include <QTimer>
@@ -10,15 +11,18 @@
 #include <functional>
 #include <memory>
 
+#include "chart/ChartView.h"
 #include "pages/ChartPageCore.h"
 #include "pages/WatchTab.h"
 
+class QAction;
 class QDialog;
+class QMimeData;
+class QToolBar;
 
 namespace qx {
 
 class TChart;
-class TChartView;
 class TfrmOptions;
 
 class TfrmChartTab : public QWidget, public TWatchTab {
@@ -47,12 +51,43 @@ public:
     // The Graph Options dialog; on OK its values become the page's.
     void EditSettings() override;
     bool HasSettings() override { return true; }
+    // A picture of the whole chart at its size on screen to the clipboard.
+    void CopyData() override;
+    bool CanCopyData() override { return true; }
+
+    // The chart as the clipboard takes it: a bitmap, and the same picture
+    // as PNG for programs that paste files of that type.
+    QMimeData* ChartMimeData() const;
+
+    // --- the tool bar's commands
+    // Multi-axes: the button's state becomes ShowAxes. The button is not
+    // set from ShowAxes when the settings dialog or the workspace change it.
+    void actShowAxesExecute();
+    // Data under cursor: asks for a series and attaches the cursor to it,
+    // snapping to its points.
+    void actShowSnapExecute();
+    // Markers on or off on every series.
+    void actPointerExecute();
+    // The check marks that follow the page's settings.
+    void UpdateActions();
+    // What the status bar shows for the cursor: the snapped point's series,
+    // time and value; empty when the cursor is on no point.
+    QString CursorReadout() const { return readout_; }
 
     // What the page's operations work on.
     TChartPageCore& Core() { return *core_; }
     TChart& Chart() { return *chart_; }
     TChartView* teeGraph() const { return teeGraph_; }
     QTimer& timerRefresh() { return timerRefresh_; }
+
+    QToolBar* tbGraph;
+    QAction* actPrint;
+    QAction* actExport;
+    QAction* actCopy;
+    QAction* actShowAxes;
+    QAction* actShowSnap;
+    QAction* actPointer;
+    QAction* actEdit;
 
     // Starts the refresh timer at the period of RefreshInterval when the
     // page shows real time (a period of 0 never ticks), else stops it.
@@ -62,8 +97,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void CreateToolBar();
+    // The cursor moved: the readout goes to the status bar.
+    void teeGraphCursorMoved(const TChartView::TCursorPoint& point);
     // The dialog's values, in the order they take effect.
     void ApplyOptions(const TfrmOptions& dialog);
 
@@ -73,6 +113,7 @@ private:
     QTimer timerRefresh_;
     DialogRunner runDialog_;
     ErrorReporter reportError_;
+    QString readout_;
 };
 
 }  // namespace qx

@@ -1,17 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <cmath>
 
+#include "chart/ChartFormat.h"
+#include "chart/ChartRenderer.h"
 #include "chart/ChartView.h"
 #include "pages/ChartTab.h"
 #include "pages/Options.h"
@@ -494,6 +502,221 @@ TEST(SelectSeries, OkNeedsACurrentEntry) {
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(d.ChosenSeries(), &chart.Series(1));
+}
+
+TEST_F(ChartTabTest, ToolBarShowsTheGraphCommandsInOrder) {
+    const struct {
+        const char* button;
+        const char* action;
+        const char* caption;
+        const char* hint;
+        bool enabled;
+    } expected[] = {
+        {"tbtnPrint", "actPrint", "&Print...", "Print", false},
+        {"tbtnExport", "actExport", "&Export...", "Export the data to files...", false},
+        {nullptr, nullptr, nullptr, nullptr, true},
+        {"tbtnCopy", "actCopy", "&Copy", "Copy the graph to clipboard", true},
+        {nullptr, nullptr, nullptr, nullptr, true},
+        {"tbtnAxis", "actShowAxes", "&Multi-Axes",
+         "Use single axis for all sensor data or individual axes for each sensor", true},
+        {"tbtnSnap", "actShowSnap", "&Data Under Cursor",
+         "Snap cursor to data points and display data values on status bar", true},
+        {"tbtnPointer", "actPointer", "&Show Pointer", "", true},
+        {"tbtnEdit", "actEdit", "Graph &Styles...", "Edit extended graph styles", false},
+    };
+    const QList<QAction*> actions = page_.tbGraph->actions();
+    ASSERT_EQ(actions.size(), static_cast<qsizetype>(std::size(expected)));
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        const auto& e = expected[i];
+        SCOPED_TRACE(i);
+        QAction* a = actions[i];
+        if (!e.action) {
+            EXPECT_TRUE(a->isSeparator());
+            continue;
+        }
+        EXPECT_EQ(a->objectName(), e.action);
+        EXPECT_EQ(a->text(), e.caption);
+        EXPECT_EQ(a->statusTip(), e.hint);
+        EXPECT_EQ(a->isEnabled(), e.enabled);
+        EXPECT_FALSE(a->icon().isNull());
+        QWidget* button = page_.tbGraph->widgetForAction(a);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->objectName(), e.button);
+        EXPECT_FALSE(button->accessibleName().isEmpty());
+    }
+    EXPECT_EQ(page_.tbGraph->widgetForAction(page_.actShowAxes)->accessibleName(), "Multi-Axes");
+}
+
+// A dialog shown with exec gets its answer from the operator's side: act on
+// it, then press the button.
+void AnswerModal(const std::function<void(TfrmSelectSeries&)>& act, bool ok = true) {
+    QTimer::singleShot(0, [act, ok] {
+        auto* d = qobject_cast<TfrmSelectSeries*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        act(*d);
+        QTest::mouseClick(ok ? d->btnOK : d->btnCancel, Qt::LeftButton);
+    });
+}
+
+TEST_F(ChartTabTest, RemovingSeriesRestacksTheAxesAndKeepsRangesByPosition) {
+    for (const char* s : {"A", "B", "C", "D"}) page_.AddSensor("ST1", s);
+    for (int k = 0; k < 4; ++k) page_.Core().SetIndividualRange(k, k * 10, k * 10 + 5);
+    page_.Core().Settings().ShowAxes = true;
+    page_.Core().LayoutAxes();
+    TChart& chart = page_.Chart();
+    const TAxisId axisC = chart.CustomAxisId(2);
+    // Two entries at once: the last one goes first, so both are the ones meant.
+    AnswerModal([](TfrmSelectSeries& d) {
+        d.LBSeries->item(0)->setSelected(true);
+        d.LBSeries->item(3)->setSelected(true);
+        d.LBSeries->setCurrentRow(3, QItemSelectionModel::NoUpdate);
+    });
+    page_.RemoveSensors();
+    ASSERT_EQ(chart.SeriesCount(), 2);
+    EXPECT_EQ(chart.Series(0).Title(), "ST1.B");
+    EXPECT_EQ(chart.Series(1).Title(), "ST1.C");
+    ASSERT_EQ(chart.CustomAxisCount(), 2);
+    EXPECT_EQ(chart.Series(1).VerticalAxis(), axisC);
+    const TChartAxis& first = *chart.Axis(chart.CustomAxisId(0));
+    const TChartAxis& second = *chart.Axis(chart.CustomAxisId(1));
+    EXPECT_DOUBLE_EQ(first.StartPosition(), 0);
+    EXPECT_DOUBLE_EQ(first.EndPosition(), 50);
+    EXPECT_DOUBLE_EQ(second.StartPosition(), 50);
+    EXPECT_DOUBLE_EQ(second.EndPosition(), 100);
+    // The ranges stay with the positions: B now uses what was A's.
+    page_.Core().Settings().AutoRange = false;
+    page_.Core().Settings().IndiRange = true;
+    page_.Core().ApplyRanges();
+    EXPECT_DOUBLE_EQ(first.Minimum(), 0);
+    EXPECT_DOUBLE_EQ(second.Maximum(), 15);
+
+    AnswerModal([](TfrmSelectSeries& d) { d.LBSeries->item(0)->setSelected(true); }, false);
+    page_.RemoveSensors();
+    EXPECT_EQ(chart.SeriesCount(), 2);
+}
+
+// The button keeps its own state: after a workspace that turned multi-axes
+// on it is up, its first click leaves the axes on and the next turns them off.
+TEST_F(ChartTabTest, MultiAxesButtonIsNotSetFromTheSettings) {
+    TMemIniFile ini;
+    ini.SetText("[GraphList0]\nST1,AIR=1\nST1,HUM=1\n[GraphList0Settings]\nShowAxes=1\n");
+    page_.LoadFromWorkspace(ini, "GraphList0");
+    ASSERT_TRUE(page_.Core().Settings().ShowAxes);
+    auto* button = qobject_cast<QToolButton*>(page_.tbGraph->widgetForAction(page_.actShowAxes));
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isChecked());
+    const TChartAxis& axis = *page_.Chart().Axis(page_.Chart().CustomAxisId(1));
+    for (bool expected : {true, false, true}) {
+        button->click();
+        EXPECT_EQ(button->isChecked(), expected);
+        EXPECT_EQ(page_.Core().Settings().ShowAxes, expected);
+        EXPECT_EQ(axis.Visible(), expected);
+        EXPECT_EQ(page_.Chart().Series(1).VerticalAxis(), expected ? axis.Id() : kLeftAxis);
+    }
+}
+
+TEST_F(ChartTabTest, MarkersFollowTheButtonAndTheSettings) {
+    page_.AddSensor("ST1", "AIR");
+    EXPECT_TRUE(page_.actPointer->isChecked());
+    EXPECT_TRUE(page_.Chart().Series(0).MarkerVisible());
+    qobject_cast<QToolButton*>(page_.tbGraph->widgetForAction(page_.actPointer))->click();
+    EXPECT_FALSE(page_.Core().Settings().ShowPointer);
+    EXPECT_FALSE(page_.actPointer->isChecked());
+    EXPECT_FALSE(page_.Chart().Series(0).MarkerVisible());
+    // With markers off a new series comes without them.
+    page_.AddSensor("ST1", "HUM");
+    EXPECT_FALSE(page_.Chart().Series(1).MarkerVisible());
+    // The settings dialog turns them on again; the check mark follows.
+    EditSettings([](TfrmOptions& d) { d.chkLinePointer->setChecked(true); });
+    EXPECT_TRUE(page_.actPointer->isChecked());
+    EXPECT_TRUE(page_.Chart().Series(1).MarkerVisible());
+}
+
+TEST_F(ChartTabTest, CopyPutsThePictureOnTheClipboardAsBitmapAndPng) {
+    page_.AddSensor("ST1", "AIR");
+    Show("AIR", kT0 - 5 * kMinute, "12.5");
+    page_.resize(500, 320);
+    page_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page_));
+    QApplication::clipboard()->clear();
+    EXPECT_TRUE(page_.CanCopyData());
+    page_.actCopy->trigger();
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    ASSERT_NE(mime, nullptr);
+    ASSERT_TRUE(mime->hasImage());
+    const QImage image = qvariant_cast<QImage>(mime->imageData());
+    const QSize size = page_.teeGraph()->size() * page_.teeGraph()->devicePixelRatioF();
+    EXPECT_EQ(image.size(), size);
+    ASSERT_TRUE(mime->hasFormat("image/png"));
+    QImage png;
+    ASSERT_TRUE(png.loadFromData(mime->data("image/png"), "PNG"));
+    EXPECT_EQ(png.size(), size);
+    // The whole chart, as the renderer draws it.
+    EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32),
+              page_.teeGraph()->Picture().convertToFormat(QImage::Format_RGB32));
+}
+
+// Data under cursor: the cursor is attached to the chosen series, snaps to
+// its points and the window's status bar shows the point; choosing the same
+// series again only repaints.
+TEST(ChartTabCursor, DataUnderCursorShowsThePointOnTheStatusBar) {
+    QMainWindow window;
+    auto* page = new TfrmChartTab(&window, [] { return kT0; });
+    window.setCentralWidget(page);
+    window.statusBar()->setObjectName("StatusBar");
+    window.resize(700, 420);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    page->AddSensor("ST1", "AIR");
+    page->AddSensor("ST1", "HUM");
+    for (int i = 0; i < 6; ++i) {
+        const double t = kT0 - 50 * kMinute + i * 10 * kMinute;
+        page->ShowReading(SensorReading{"ST1", "AIR", "$REALTIME", t, std::to_string(i)});
+        page->ShowReading(SensorReading{"ST1", "HUM", "$REALTIME", t, i == 2 ? "61.25" : "60"});
+    }
+    TChartView& view = *page->teeGraph();
+    auto choose = [&](int row, bool ok = true) {
+        AnswerModal([row](TfrmSelectSeries& d) { d.LBSeries->setCurrentRow(row); }, ok);
+        page->actShowSnap->trigger();
+    };
+    choose(1, false);  // Cancel: no cursor
+    EXPECT_FALSE(view.CursorActive());
+    choose(1);
+    EXPECT_TRUE(view.CursorActive());
+    EXPECT_TRUE(view.CursorSnap());
+    EXPECT_EQ(view.CursorSeries(), &page->Chart().Series(1));
+
+    // The mouse a little after the third point.
+    QCoreApplication::processEvents();
+    view.repaint();
+    const TChartLayout& layout =
+        page->Chart().Layout(view.width(), view.height(), TQtFontMetrics(view.font(), &view));
+    const QPointF at(layout.bottom.ToPixel(kT0 - 29 * kMinute), layout.plot.top + 20);
+    view.MoveCursorTo(at);
+    ASSERT_TRUE(view.CursorPoint().snapped);
+    const QString expected =
+        "ST1.HUM  " +
+        QString::fromStdString(FormatDateTime(kT0 - 30 * kMinute, "mm/dd/yyyy hh:nn:ss")) +
+        "  61.25";
+    EXPECT_EQ(page->CursorReadout(), expected);
+    EXPECT_EQ(window.statusBar()->currentMessage(), expected);
+
+    // The same series: the cursor stays where it is, the chart repaints.
+    const int frames = view.FramesPainted();
+    choose(1);
+    EXPECT_TRUE(view.CursorPoint().snapped);
+    EXPECT_DOUBLE_EQ(view.CursorPoint().x, kT0 - 30 * kMinute);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.FramesPainted() > frames; }));
+    // Another series: the cursor starts over on it.
+    choose(0);
+    EXPECT_EQ(view.CursorSeries(), &page->Chart().Series(0));
+    EXPECT_FALSE(view.CursorPoint().valid);
+    view.MoveCursorTo(at);
+    EXPECT_TRUE(page->CursorReadout().startsWith("ST1.AIR  "));
+    EXPECT_TRUE(page->CursorReadout().endsWith("  2"));
+    // Off the plot the status bar is cleared.
+    view.MoveCursorTo(QPointF(1, 1));
+    EXPECT_TRUE(window.statusBar()->currentMessage().isEmpty());
 }
 
 // Pictures of a page fed with readings, for a person to look at.
