@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <iostream>
 
 #include "chart/ChartFormat.h"
 #include "chart/ChartRenderer.h"
@@ -739,6 +740,11 @@ TEST_F(ChartTabTest, Screenshots) {
     dark.setColor(QPalette::Base, QColor(30, 30, 30));
     dark.setColor(QPalette::Text, QColor(220, 220, 220));
     dark.setColor(QPalette::Mid, QColor(80, 80, 80));
+    dark.setColor(QPalette::Button, QColor(45, 45, 48));
+    dark.setColor(QPalette::ButtonText, QColor(220, 220, 220));
+    dark.setColor(QPalette::Light, QColor(70, 70, 74));
+    dark.setColor(QPalette::Midlight, QColor(60, 60, 64));
+    dark.setColor(QPalette::Dark, QColor(20, 20, 20));
     const QPalette light = QApplication::palette();
     page_.show();
     for (bool multi : {false, true}) {
@@ -756,8 +762,36 @@ TEST_F(ChartTabTest, Screenshots) {
                                          .arg(size.width());
                 EXPECT_TRUE(page_.grab().save(name)) << name.toStdString();
             }
+            const QString bar = QStringLiteral("%1/toolbar-%2.png")
+                                    .arg(QString::fromLocal8Bit(dir))
+                                    .arg(isDark ? "dark" : "light");
+            if (multi) {
+                // Enlarged four times, to judge the pictures pixel by pixel.
+                const QImage image = page_.tbGraph->grab().toImage();
+                EXPECT_TRUE(
+                    image.copy(0, 0, 240, image.height()).scaled(960, 4 * image.height()).save(bar))
+                    << bar.toStdString();
+            }
         }
     }
+    // The cursor on the second series, a little after the middle.
+    AnswerModal([](TfrmSelectSeries& d) { d.LBSeries->setCurrentRow(1); });
+    page_.actShowSnap->trigger();
+    TChartView& view = *page_.teeGraph();
+    for (bool isDark : {false, true}) {
+        QApplication::setPalette(isDark ? dark : light);
+        page_.resize(QSize(900, 480));
+        QCoreApplication::processEvents();
+        view.repaint();
+        const TChartLayout& layout =
+            page_.Chart().Layout(view.width(), view.height(), TQtFontMetrics(view.font(), &view));
+        view.MoveCursorTo(QPointF(layout.bottom.ToPixel(kT0 - 22 * kMinute), layout.plot.top + 40));
+        const QString name = QStringLiteral("%1/cursor-%2.png")
+                                 .arg(QString::fromLocal8Bit(dir))
+                                 .arg(isDark ? "dark" : "light");
+        EXPECT_TRUE(page_.grab().save(name)) << name.toStdString();
+    }
+    std::cout << "cursor readout: " << page_.CursorReadout().toStdString() << "\n";
     QApplication::setPalette(light);
 }
 
