@@ -25,6 +25,9 @@
 #include "app/ServerIndicator.h"
 #include "app/StandardPages.h"
 #include "pages/ListTab.h"
+#include "serverlink/AvahiBrowser.h"
+#include "serverlink/ConnectForm.h"
+#include "serverlink/NodeChoice.h"
 #include "services/AutomationServer.h"
 #include "services/CloseWarning.h"
 #include "services/DesktopService.h"
@@ -110,6 +113,7 @@ TfrmQXZuz::~TfrmQXZuz() {
 void TfrmQXZuz::ConnectActions() {
     const TActionSet& a = *actions_;
     connect(a.FileReset1, &QAction::triggered, this, &TfrmQXZuz::FileReset1Execute);
+    connect(a.ConnectNodes1, &QAction::triggered, this, &TfrmQXZuz::ConnectNodes1Execute);
     connect(a.FileExit1, &QAction::triggered, this, &QWidget::close);
     connect(a.actSave, &QAction::triggered, this,
             [this] { PageCommand([](TWatchTab& page) { page.SaveData(); }); });
@@ -254,6 +258,28 @@ void TfrmQXZuz::FileReset1Execute() {
     // The link reports every error of the sequence itself and lets none out.
     link_->FileReset1Execute();
     UpdateActions();
+}
+
+void TfrmQXZuz::ConnectNodes1Execute() {
+    try {
+        if (!connect_) {
+            std::shared_ptr<INetBrowser> browser =
+                options_.NetBrowser ? options_.NetBrowser() : std::make_shared<TAvahiBrowser>();
+            connect_ = new TfrmConnect(std::move(browser), this);
+        }
+        const int result = RunConnectDialog ? RunConnectDialog(*connect_) : connect_->exec();
+        if (result != QDialog::Accepted) return;
+        TNodeNames nodes{SetupNode, DecodeNode, RtuNode, ZOVizNode};
+        const bool changed = ApplyNodeChoice(nodes, connect_->Choice, connect_->Computer);
+        SetupNode = nodes.Setup;
+        DecodeNode = nodes.Decode;
+        RtuNode = nodes.Rtu;
+        ZOVizNode = nodes.ZOViz;
+        if (changed) FileReset1Execute();
+    } catch (...) {
+        // The command's errors are dropped; the nodes keep what was set.
+        LogCaught(diagnostics::App, "TfrmQXZuz::ConnectNodes1Execute");
+    }
 }
 
 void TfrmQXZuz::ShowErrorDialog(const std::string& text) {

@@ -26,6 +26,8 @@ class TDesktopService;
 }  // namespace services
 
 class IListPageServers;
+class INetBrowser;
+class TfrmConnect;
 class THelpWindow;
 class TStatusPanel;
 class TWatchTab;
@@ -52,6 +54,9 @@ struct TStartOptions {
     std::optional<QDBusConnection> ServiceBus;
     // The automation server, asked at close whether clients hold objects.
     services::TAutomationServer* Automation = nullptr;
+    // Makes the network browser of the remote node dialog; by default
+    // DNS-SD through Avahi on the system bus.
+    std::function<std::shared_ptr<INetBrowser>()> NetBrowser;
 };
 
 // The application's name and version. No display name is set: the platform
@@ -116,11 +121,19 @@ public:
     // Runs the question about automation objects still held at close and
     // answers the button; by default modally. Tests answer it here.
     std::function<int(QMessageBox&)> RunServerWarning;
+    // Runs the remote node dialog and answers its result; by default
+    // modally. Tests answer it without a modal loop.
+    std::function<int(TfrmConnect&)> RunConnectDialog;
     // One tick of the test readings; the server link fills it in.
     std::function<void()> OnTestTick;
 
     // The connect sequence; the server link fills it in.
     void FileReset1Execute();
+    // The remote node command: runs the dialog, sets the node names and
+    // reconnects when the setup server's node changed.
+    void ConnectNodes1Execute();
+    // The remote node dialog, made at its first use; null before.
+    TfrmConnect* ConnectDialog() const { return connect_; }
     void btnMoreLessClick();
     void HelpAbout1Execute();
     THelpWindow& Help();
@@ -195,6 +208,7 @@ private:
     std::unique_ptr<TServerLink> link_;
     // The exit confirmation while it shows.
     TfrmExitConfirm* confirm_ = nullptr;
+    TfrmConnect* connect_ = nullptr;
     bool stopSignalled_ = false;
     std::unique_ptr<services::TDesktopService> desktop_;
     bool centred_ = false;

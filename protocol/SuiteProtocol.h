@@ -66,4 +66,8 @@ inline constexpr std::string_view ControlInterface = "QXSetup.Control";
 // The TCP port of a remote node's suite bus: "tcp:host=NODE,port=47011".
 inline constexpr int RemoteBusPort = 47011;
 
+// The DNS-SD service type a suite serving on TCP announces, with its bus's
+// port.
+inline constexpr std::string_view DnsSdServiceType = "_qxsuite._tcp";
+
 }  // namespace qx::suite

@@ -12,6 +12,7 @@
 
 #include "protocol/Identifiers.h"
 #include "serverlink/DBusValues.h"
+#include "serverlink/RemoteProbe.h"
 #include "serverlink/ServerWatch.h"
 #include "system/QtText.h"
 #include "textscan/Diagnostics.h"
@@ -88,6 +89,12 @@ TServerLink::TServerLink(IServerLinkHost& host, const IPageList& pages, TServerL
     }
     if (!options_.Wait) options_.Wait = NestedLoopWait;
     if (!options_.RemoteAddress) options_.RemoteAddress = RemoteBusAddress;
+    if (!options_.ProbeRemote) {
+        options_.ProbeRemote = [timeout = options_.RemoteConnectTimeout](const QString& address,
+                                                                         QString* error) {
+            return ProbeBusAddress(address, timeout, error);
+        };
+    }
 }
 
 TServerLink::~TServerLink() {
@@ -149,6 +156,11 @@ void TServerLink::RunConnectSequence() {
     for (TServer server : {TServer::Setup, TServer::Decode, TServer::Rtu, TServer::ZOViz})
         nodes_[Index(server)] = host_.NodeName(server);
     const std::string& setupNode = nodes_[Index(TServer::Setup)];
+    reached_.clear();
+    for (const std::string& node : nodes_) {
+        if (!node.empty()) ReachNode(node);
+        if (generation != setupGeneration_) return;
+    }
     WatchServers();
 
     bool attached = false;
@@ -303,6 +315,7 @@ bool TServerLink::AttachServer(TServer server, const std::string& node) {
     TServerConnection& connection = Conn(server);
     connection.Release();
     if (node.empty()) return connection.Attach(options_.LocalBus, QString());
+    if (!ReachNode(node)) return false;
 
     const QString name = "qx-" + ToQString(suite::Names(server).Key) + "@" + ToQString(node);
     const QDBusConnection bus = QDBusConnection::connectToBus(options_.RemoteAddress(node), name);
@@ -311,6 +324,18 @@ bool TServerLink::AttachServer(TServer server, const std::string& node) {
         return false;
     }
     return connection.Attach(bus, name);
+}
+
+bool TServerLink::ReachNode(const std::string& node) {
+    if (const auto known = reached_.find(node); known != reached_.end()) return known->second;
+    QString error;
+    const bool reached = options_.ProbeRemote(options_.RemoteAddress(node), &error);
+    reached_[node] = reached;
+    if (!reached) {
+        host_.AddStatusMessage("Error 1101: The remote node " + node +
+                               " cannot be reached: " + error.toStdString());
+    }
+    return reached;
 }
 
 // ---- Setup retrieval -------------------------------------------------------
@@ -507,6 +532,9 @@ void TServerLink::WatchServers() {
         const std::string& node = nodes_[Index(server)];
         if (node.empty()) {
             watch_->Watch(server, options_.LocalBus);
+        } else if (!ReachNode(node)) {
+            // Connecting the watch would block as long as the attempt would.
+            watch_->Stop(server);
         } else {
             watch_->WatchRemote(server, ToQString(node),
                                 [this, &node] { return options_.RemoteAddress(node); });

@@ -9,6 +9,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -57,6 +58,10 @@ struct TServerLinkOptions {
     std::string HomeDirectory;  // ends with "/"; qxsetup is started from here
     QDBusConnection LocalBus = QDBusConnection::sessionBus();
     std::function<QString(const std::string& node)> RemoteAddress = RemoteBusAddress;
+    // Looks whether a remote node's bus answers, within RemoteConnectTimeout,
+    // before the bus library connects to it; by default ProbeBusAddress.
+    std::function<bool(const QString& address, QString* error)> ProbeRemote;
+    std::chrono::milliseconds RemoteConnectTimeout{5000};
     // Starts the setup server; by default StartProgram, minimised.
     std::function<bool(const std::string& commandLine)> StartProgram;
     // Waits while processing events; by default a nested event loop.
@@ -165,6 +170,9 @@ private:
                            std::string_view firstType, std::string_view secondType,
                            const char* errorText);
     void Wait(std::chrono::milliseconds time);
+    // Whether the node's bus answers; asked once per node and connect
+    // sequence, and an unreachable node is reported once.
+    bool ReachNode(const std::string& node);
 
     // The watch on the servers' bus names.
     void WatchServers();
@@ -200,6 +208,8 @@ private:
     bool sequenceRunning_ = false;
     bool refreshQueued_ = false;
     std::array<std::string, 4> nodes_;
+    // The remote nodes probed in this connect sequence, and whether they answered.
+    std::map<std::string, bool> reached_;
 
     TServerHealth health_;
     std::unique_ptr<TServerWatch> watch_;

@@ -7,6 +7,7 @@
 
 #include "suite/CommandLine.h"
 #include "suite/ControlCommand.h"
+#include "suite/DnsSdAnnouncement.h"
 #include "suite/SuiteBus.h"
 #include "suite/SuiteFile.h"
 #include "suite/SuiteRuntime.h"
@@ -63,5 +64,10 @@ int main(int argc, char** argv) {
         PrintLine(error.toStdString());
         return 1;
     }
+    // Served on TCP: other computers' network trees may list this one.
+    qx::suite::TDnsSdAnnouncement announcement;
+    if (QString note; line.BusAddress.rfind("tcp:", 0) == 0 &&
+                      !announcement.Announce(QString::fromLocal8Bit(line.BusAddress), &note))
+        PrintLine("not announced on the network: " + note.toStdString());
     return QCoreApplication::exec();
 }
