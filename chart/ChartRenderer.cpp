@@ -474,6 +474,10 @@ QImage TChartRenderer::RenderImage(TChart& chart, const QSize& size,
     return image;
 }
 
+void TChartRenderer::DrawMarker(QPainter& painter, TMarkerStyle style, const QPointF& c, double r) {
+    qx::DrawMarker(painter, style, c, r);
+}
+
 QColor TChartRenderer::SeriesColor(TChartColor color, const TChartRenderOptions& options) {
     QColor c = ToQColor(color);
     if (!options.adjustContrast) return c;

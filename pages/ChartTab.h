@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "chart/ChartSave.h"
 #include "pages/ChartPageCore.h"
 #include "pages/WatchTab.h"
 
@@ -18,6 +19,7 @@ class QDialog;
 namespace qx {
 
 class TChart;
+class TChartEditor;
 class TChartView;
 class TfrmOptions;
 
@@ -47,6 +49,20 @@ public:
     // The Graph Options dialog; on OK its values become the page's.
     void EditSettings() override;
     bool HasSettings() override { return true; }
+    // The save-chart dialog: the chart's own file or a picture of it.
+    void SaveData() override;
+    bool CanSaveData() override { return true; }
+    // Writes the chart to a file of the type; an error box says why it
+    // could not (no file is left then). Returns whether it was written.
+    bool SaveDataTo(const QString& fileName, TChartFileType type);
+    // The chart editor over the chart, modally; when it closes, every
+    // series' individual range becomes its axis' current range.
+    void EditGraphStyles();
+    // Runs the chart editor (default: the page's dialog runner); tests
+    // reach the editor here.
+    void SetEditorRunner(std::function<int(TChartEditor&)> runner) {
+        runEditor_ = std::move(runner);
+    }
 
     // What the page's operations work on.
     TChartPageCore& Core() { return *core_; }
@@ -73,6 +89,7 @@ private:
     QTimer timerRefresh_;
     DialogRunner runDialog_;
     ErrorReporter reportError_;
+    std::function<int(TChartEditor&)> runEditor_;
 };
 
 }  // namespace qx
