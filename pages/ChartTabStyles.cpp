@@ -25,13 +25,13 @@ void TfrmChartTab::EditGraphStyles() {
     try {
         if (editor.TitlesChanged()) core_->TitlesChanged();
         // Whatever the editor ended with, each series' individual range is
-        // the range its axis has now. Automatic axes first take their
-        // extent. Every series has its entry, however many there are.
+        // the range of the axis it is drawn against now (its own axis in
+        // multi-axes mode, the left axis in single-axis mode); automatic
+        // axes first take their extent. Every series has its entry, however
+        // many there are.
         chart_->UpdateRanges();
         for (int k = 0; k < chart_->SeriesCount(); ++k) {
-            const TAxisId id = k < chart_->CustomAxisCount() ? chart_->CustomAxisId(k)
-                                                             : chart_->Series(k).VerticalAxis();
-            if (const TChartAxis* axis = chart_->Axis(id))
+            if (const TChartAxis* axis = chart_->Axis(chart_->Series(k).VerticalAxis()))
                 core_->SetIndividualRange(k, axis->Minimum(), axis->Maximum());
         }
     } catch (...) {
