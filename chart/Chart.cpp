@@ -343,6 +343,16 @@ void TChart::SetLegendVisible(bool visible) {
     Changed();
 }
 
+void TChart::SetLegendColor(TChartColor color) {
+    legendColor_ = color;
+    Changed();
+}
+
+void TChart::SetBackColor(TChartColor color) {
+    backColor_ = color;
+    Changed();
+}
+
 void TChart::SetMarginLeft(double percent) {
     if (!std::isfinite(percent)) return;
     marginLeft_ = std::clamp(percent, 0.0, 50.0);

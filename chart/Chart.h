@@ -145,6 +145,7 @@ public:
 
 private:
     friend class TChart;
+    friend struct TChartFileCodec;
     TChartSeries(TChart* chart, std::uint64_t id) : chart_(chart), id_(id) {}
     void Touch();
 
@@ -214,6 +215,13 @@ public:
     void SetPalette(std::vector<TChartColor> palette);
     bool LegendVisible() const { return legendVisible_; }
     void SetLegendVisible(bool visible);
+    // The legend band's background (unset: none, the chart's shows).
+    TChartColor LegendColor() const { return legendColor_; }
+    void SetLegendColor(TChartColor color);
+    // The chart's background (unset: the theme's); text and axes then take
+    // black or white, whichever reads on it.
+    TChartColor BackColor() const { return backColor_; }
+    void SetBackColor(TChartColor color);
     // Room left of the axis labels, in percent of the chart's width.
     double MarginLeft() const { return marginLeft_; }
     void SetMarginLeft(double percent);
@@ -245,6 +253,8 @@ private:
     TAxisId nextAxisId_ = 0;
     std::vector<TChartColor> palette_;
     bool legendVisible_ = true;
+    TChartColor legendColor_;
+    TChartColor backColor_;
     double marginLeft_ = 3;
     char decimalSeparator_ = '.';
     char thousandSeparator_ = ',';

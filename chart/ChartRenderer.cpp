@@ -37,6 +37,13 @@ double Contrast(const QColor& a, const QColor& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// Near-black or near-white text, whichever reads better on a background.
+QColor ReadableOn(const QColor& background) {
+    const QColor dark(20, 20, 20);
+    const QColor light(235, 235, 235);
+    return Contrast(dark, background) >= Contrast(light, background) ? dark : light;
+}
+
 // Colour of an axis element: its own when set, else the theme's.
 QColor AxisColor(TChartColor own, const QColor& theme, const TChartRenderOptions& options) {
     return own.IsSet() ? TChartRenderer::SeriesColor(own, options) : theme;
@@ -370,7 +377,15 @@ private:
     }
 
     void DrawLegend() {
-        const QColor muted = Mix(background_, text_, 0.55);
+        QColor text = text_;
+        QColor back = background_;
+        if (chart_.LegendColor().IsSet() && !L_.legendItems.empty()) {
+            back = ToQColor(chart_.LegendColor());
+            text = ReadableOn(back);
+            const TRectD& r = L_.legend;
+            p_.fillRect(QRectF(r.left, r.top, r.width, r.height), back);
+        }
+        const QColor muted = Mix(back, text, 0.55);
         for (const TLegendItem& item : L_.legendItems) {
             const double lh = item.box.height;
             if (item.series < 0) {
@@ -394,7 +409,7 @@ private:
                 DrawMarker(p_, s.MarkerStyle(), QPointF(item.box.left + lh, cy), 3.5);
             }
             p_.restore();
-            p_.setPen(s.Active() ? text_ : muted);
+            p_.setPen(s.Active() ? text : muted);
             p_.drawText(
                 QRectF(item.box.left + 2 * lh + 4, item.box.top, item.box.width - 2 * lh - 4, lh),
                 Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(item.title));
@@ -434,7 +449,16 @@ const TChartLayout& TChartRenderer::Render(TChart& chart, QPainter& painter, con
     painter.translate(target.topLeft());
     painter.setClipRect(QRectF(0, 0, target.width(), target.height()));
     painter.setFont(options.font);
-    TPainterRun(chart, painter, layout, options).Draw();
+    if (chart.BackColor().IsSet()) {
+        // A background of the chart's own: text and axes in whichever of
+        // black and white reads on it, series colours adjusted against it.
+        TChartRenderOptions own = options;
+        own.palette.setColor(QPalette::Base, ToQColor(chart.BackColor()));
+        own.palette.setColor(QPalette::Text, ReadableOn(ToQColor(chart.BackColor())));
+        TPainterRun(chart, painter, layout, own).Draw();
+    } else {
+        TPainterRun(chart, painter, layout, options).Draw();
+    }
     painter.restore();
     return layout;
 }
@@ -448,6 +472,10 @@ QImage TChartRenderer::RenderImage(TChart& chart, const QSize& size,
     QPainter painter(&image);
     Render(chart, painter, QRectF(0, 0, size.width(), size.height()), options);
     return image;
+}
+
+void TChartRenderer::DrawMarker(QPainter& painter, TMarkerStyle style, const QPointF& c, double r) {
+    qx::DrawMarker(painter, style, c, r);
 }
 
 QColor TChartRenderer::SeriesColor(TChartColor color, const TChartRenderOptions& options) {

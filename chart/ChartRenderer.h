@@ -52,6 +52,10 @@ public:
     // A picture of the chart at size (painter units) and pixel ratio.
     static QImage RenderImage(TChart& chart, const QSize& size, const TChartRenderOptions& options);
 
+    // A point marker centred on c with radius r, in the painter's pen and
+    // brush.
+    static void DrawMarker(QPainter& painter, TMarkerStyle style, const QPointF& c, double r);
+
     // The colour a series is drawn in against the palette's background.
     static QColor SeriesColor(TChartColor color, const TChartRenderOptions& options);
 };

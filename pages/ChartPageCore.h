@@ -117,6 +117,10 @@ public:
     // The individual ranges stay with the positions.
     void RemoveSeries(std::vector<int> positions);
 
+    // After series titles were edited: readings are matched to the series
+    // by their new titles.
+    void TitlesChanged() { IndexTitles(); }
+
     // The individual range of the series at a position. Entries exist for
     // every position a series holds (and any set beyond); unset ones are 0.
     double IndiMin(int position) const;

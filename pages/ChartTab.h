@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "chart/ChartView.h"
+#include "chart/ChartSave.h"
 #include "pages/ChartPageCore.h"
 #include "pages/WatchTab.h"
 
@@ -23,6 +24,8 @@ class QToolBar;
 namespace qx {
 
 class TChart;
+class TChartEditor;
+class TChartView;
 class TfrmOptions;
 
 class TfrmChartTab : public QWidget, public TWatchTab {
@@ -73,6 +76,20 @@ public:
     // What the status bar shows for the cursor: the snapped point's series,
     // time and value; empty when the cursor is on no point.
     QString CursorReadout() const { return readout_; }
+    // The save-chart dialog: the chart's own file or a picture of it.
+    void SaveData() override;
+    bool CanSaveData() override { return true; }
+    // Writes the chart to a file of the type; an error box says why it
+    // could not (no file is left then). Returns whether it was written.
+    bool SaveDataTo(const QString& fileName, TChartFileType type);
+    // The chart editor over the chart, modally; when it closes, every
+    // series' individual range becomes its axis' current range.
+    void EditGraphStyles();
+    // Runs the chart editor (default: the page's dialog runner); tests
+    // reach the editor here.
+    void SetEditorRunner(std::function<int(TChartEditor&)> runner) {
+        runEditor_ = std::move(runner);
+    }
 
     // What the page's operations work on.
     TChartPageCore& Core() { return *core_; }
@@ -114,6 +131,7 @@ private:
     DialogRunner runDialog_;
     ErrorReporter reportError_;
     QString readout_;
+    std::function<int(TChartEditor&)> runEditor_;
 };
 
 }  // namespace qx
