@@ -294,19 +294,25 @@ TEST_F(ChartTabExportTest, SpreadsheetOpensInASpreadsheetProgram) {
         EXPECT_EQ(csv.split('\n', Qt::SkipEmptyParts), expected);
         return;
     }
-    QProcess python;
-    python.start("python3", {"-c",
-                             "import sys, xlrd\n"
-                             "b = xlrd.open_workbook(sys.argv[1], encoding_override='cp1252')\n"
-                             "s = b.sheet_by_index(0)\n"
-                             "for r in range(s.nrows):\n"
-                             "  print(','.join(str(c.value) for c in s.row(r)))\n",
-                             Path("data.xls")});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0)
-        GTEST_SKIP() << "neither LibreOffice nor xlrd to read the file";
-    QStringList rows =
-        QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    for (QString& row : rows) row.replace(",12.5", ",12.5").replace(",3.0", ",3");
+    const char* script =
+        "import sys, xlrd\n"
+        "b = xlrd.open_workbook(sys.argv[1], encoding_override='cp1252')\n"
+        "s = b.sheet_by_index(0)\n"
+        "for r in range(s.nrows):\n"
+        "  print(','.join(str(c.value) for c in s.row(r)))\n";
+    QStringList rows;
+    for (const QString& interpreter :
+         {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")}) {
+        QProcess python;
+        python.start(interpreter, {"-c", QString::fromLatin1(script), Path("data.xls")});
+        if (!python.waitForFinished(60000) || python.exitCode() != 0) continue;
+        rows = QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        break;
+    }
+    if (rows.isEmpty()) GTEST_SKIP() << "neither LibreOffice nor xlrd to read the file";
+    // xlrd writes whole numbers as 3.0.
+    for (QString& row : rows)
+        if (row.endsWith(".0")) row.chop(2);
     EXPECT_EQ(rows, expected);
 }
 
