@@ -180,6 +180,10 @@ bool TfrmChartTab::HasSensor(const std::string& Station, const std::string& Sens
 }
 
 void TfrmChartTab::ShowReading(const SensorReading& Reading) {
+    if (exporting_) {
+        heldReadings_.push_back(Reading);
+        return;
+    }
     core_->ShowReading(Reading);
 }
 

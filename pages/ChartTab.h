@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "chart/ChartView.h"
 #include "chart/ChartSave.h"
@@ -112,6 +113,29 @@ public:
     // One tick of the refresh timer.
     void timerRefreshTimer();
 
+    // --- export (ChartTabExport.cpp)
+    // The page's Export command: the export dialog, then ExportTo.
+    void ShowExportDialog();
+    // Asks for the file of a format (0 XML, 1 log, 2 spreadsheet) and
+    // exports to it.
+    void ExportTo(int Format);
+    // Write one file each. False when no file was written: a failure (the
+    // operator was told) or a cancelled export.
+    bool ExportXml(const QString& FileName);
+    bool ExportLog(const QString& FileName);
+    bool ExportXls(const QString& FileName);
+    // The export dialog's last choices.
+    int ExportFormat = 0;
+    int ExportDestination = 0;
+    // The file-save dialog's file name and the folder it opens in.
+    struct TSaveDialogState {
+        QString FileName;
+        QString InitialDir;
+    };
+    TSaveDialogState dlgSaveData;
+    // How long an export runs before it shows its progress, in ms.
+    void SetExportProgressDelay(int ms) { exportProgressDelay_ = ms; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -123,6 +147,8 @@ private:
     void teeGraphCursorMoved(const TChartView::TCursorPoint& point);
     // The dialog's values, in the order they take effect.
     void ApplyOptions(const TfrmOptions& dialog);
+    // Writes a file through write, all or nothing; errorText on failure.
+    bool RunExport(const QString& FileName, const QString& errorText, int format);
 
     std::unique_ptr<TChart> chart_;
     std::unique_ptr<TChartPageCore> core_;
@@ -132,6 +158,11 @@ private:
     ErrorReporter reportError_;
     QString readout_;
     std::function<int(TChartEditor&)> runEditor_;
+    int exportProgressDelay_ = 1000;
+    // While an export reads the series, readings wait here and the refresh
+    // timer stands still.
+    bool exporting_ = false;
+    std::vector<SensorReading> heldReadings_;
 };
 
 }  // namespace qx

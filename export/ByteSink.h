@@ -1,0 +1,101 @@
+// Where the exporters' bytes go: a sink that takes whole runs of bytes and
+// says when it could not, and a buffered writer over it that raises
+// EInOutError on the first failure. A file sink, a text sink for tests and
+// a device sink at the Qt boundary (pages/ChartTabExport.cpp) implement it.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace qx {
+
+// An output could not be created or written.
+class EInOutError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TByteSink {
+public:
+    virtual ~TByteSink() = default;
+    // Writes all size bytes, or returns false.
+    virtual bool Write(const char* data, std::size_t size) = 0;
+    // Completes the output (a file is closed); false when that fails.
+    virtual bool Finish() { return true; }
+    // Why the last Write or Finish failed.
+    virtual std::string ErrorText() const = 0;
+};
+
+// A file created (or truncated) for binary writing.
+class TFileSink final : public TByteSink {
+public:
+    // Raises EInOutError when the file cannot be created.
+    explicit TFileSink(const std::string& fileName);
+    ~TFileSink() override;
+    TFileSink(const TFileSink&) = delete;
+    TFileSink& operator=(const TFileSink&) = delete;
+
+    bool Write(const char* data, std::size_t size) override;
+    bool Finish() override;
+    std::string ErrorText() const override { return error_; }
+
+private:
+    int fd_ = -1;
+    std::string fileName_;
+    std::string error_;
+};
+
+// Appends to a string.
+class TStringSink final : public TByteSink {
+public:
+    explicit TStringSink(std::string& out) : out_(out) {}
+    bool Write(const char* data, std::size_t size) override {
+        out_.append(data, size);
+        return true;
+    }
+    std::string ErrorText() const override { return {}; }
+
+private:
+    std::string& out_;
+};
+
+// Collects bytes and hands them to the sink in large runs.
+class TSinkWriter {
+public:
+    static constexpr std::size_t kCapacity = 1 << 16;
+
+    explicit TSinkWriter(TByteSink& sink) : sink_(sink) { buffer_.reserve(kCapacity + 512); }
+
+    void Put(const char* data, std::size_t size) {
+        if (buffer_.size() + size > kCapacity) Flush();
+        if (size > kCapacity)
+            Send(data, size);
+        else
+            buffer_.append(data, size);
+    }
+    void Put(std::string_view text) { Put(text.data(), text.size()); }
+    void Put(char c) {
+        if (buffer_.size() >= kCapacity) Flush();
+        buffer_.push_back(c);
+    }
+    // For appending a short piece in place; call Flushed() afterwards.
+    std::string& Buffer() { return buffer_; }
+    void Flushed() {
+        if (buffer_.size() >= kCapacity) Flush();
+    }
+
+    // Hands what is collected to the sink. Raises EInOutError.
+    void Flush();
+    // Flush, then completes the sink. Raises EInOutError.
+    void Finish();
+
+private:
+    void Send(const char* data, std::size_t size);
+
+    TByteSink& sink_;
+    std::string buffer_;
+};
+
+}  // namespace qx

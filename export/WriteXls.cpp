@@ -1,0 +1,250 @@
+#include "export/WriteXls.h"
+
+#include <bit>
+
+namespace qx {
+namespace {
+
+// Values are copied as they lie in memory; the format is little-endian.
+static_assert(std::endian::native == std::endian::little);
+
+// Windows-1252 bytes 0x80..0x9F by their Unicode code points; 0 where the
+// code page has no character.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+char Cp1252Byte(char32_t cp) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
+    for (int i = 0; i < 32; ++i)
+        if (kCp1252High[i] != 0 && kCp1252High[i] == cp) return static_cast<char>(0x80 + i);
+    return '?';
+}
+
+// The code point of the UTF-8 sequence at text[i], advancing i; an invalid
+// sequence gives U+FFFD and advances by one byte.
+char32_t NextCodePoint(std::string_view text, std::size_t& i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char b = byte(i);
+    int extra = 0;
+    char32_t cp = 0;
+    char32_t min = 0;
+    if (b < 0x80) {
+        ++i;
+        return b;
+    } else if ((b & 0xE0) == 0xC0) {
+        extra = 1, cp = b & 0x1F, min = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+        extra = 2, cp = b & 0x0F, min = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+        extra = 3, cp = b & 0x07, min = 0x10000;
+    } else {
+        ++i;
+        return 0xFFFD;
+    }
+    if (i + static_cast<std::size_t>(extra) >= text.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    for (int k = 1; k <= extra; ++k) {
+        const unsigned char c = byte(i + static_cast<std::size_t>(k));
+        if ((c & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++i;
+        return 0xFFFD;
+    }
+    i += static_cast<std::size_t>(extra) + 1;
+    return cp;
+}
+
+}  // namespace
+
+std::size_t LabelBytes(std::string_view utf8, char (&out)[255]) {
+    std::size_t n = 0;
+    std::size_t i = 0;
+    while (i < utf8.size() && n < sizeof out) {
+        const char c = utf8[i];
+        if (static_cast<unsigned char>(c) < 0x80) {
+            out[n++] = c;
+            ++i;
+        } else {
+            out[n++] = Cp1252Byte(NextCodePoint(utf8, i));
+        }
+    }
+    return n;
+}
+
+TBIFF2::TBIFF2(const std::string& FileName)
+    : file_(std::make_unique<TFileSink>(FileName)), out_(*file_) {
+    Start();
+}
+
+TBIFF2::TBIFF2(TByteSink& sink) : out_(sink) {
+    Start();
+}
+
+void TBIFF2::Start() {
+    FirstRow = 0;
+    LastRow = 0xFFFF;
+    FirstCol = 0;
+    LastCol = 0xFFFF;
+    WriteBof();
+    WriteDimensions();
+}
+
+TBIFF2::~TBIFF2() {
+    if (closed_ || failed_) return;
+    try {
+        Close();
+    } catch (...) {
+        // A destructor cannot raise; Close reports this failure.
+    }
+}
+
+void TBIFF2::Close() {
+    if (closed_) return;
+    closed_ = true;
+    if (failed_) return;
+    WriteEof();
+    out_.Finish();
+}
+
+void TBIFF2::PutWord(std::uint16_t w) {
+    std::string& b = out_.Buffer();
+    b.push_back(static_cast<char>(w & 0xFF));
+    b.push_back(static_cast<char>(w >> 8));
+}
+
+void TBIFF2::WriteRecordHeader() {
+    try {
+        PutWord(RecordId);
+        PutWord(RecordLength);
+        out_.Flushed();
+    } catch (...) {
+        failed_ = true;
+        throw;
+    }
+}
+
+void TBIFF2::SetBofHeader() {
+    RecordId = 9;
+    RecordLength = 4;
+}
+
+void TBIFF2::SetDimensionsHeader() {
+    RecordId = 0;
+    RecordLength = 8;
+}
+
+void TBIFF2::WriteBof() {
+    SetBofHeader();
+    WriteRecordHeader();
+    PutWord(0x0000);  // version
+    PutWord(0x0010);  // worksheet
+}
+
+void TBIFF2::WriteDimensions() {
+    SetDimensionsHeader();
+    WriteRecordHeader();
+    PutWord(FirstRow);
+    PutWord(LastRow);
+    PutWord(FirstCol);
+    PutWord(LastCol);
+}
+
+void TBIFF2::WriteEof() {
+    RecordId = 10;
+    RecordLength = 0;
+    WriteRecordHeader();
+}
+
+void TBIFF2::WriteBlank() {
+    RecordId = 1;
+    RecordLength = 7;
+    WriteRecordHeader();
+    RecordLength = 0;
+}
+
+void TBIFF2::WriteInteger() {
+    RecordId = 2;
+    RecordLength = 9;
+    WriteRecordHeader();
+    RecordLength = 2;
+}
+
+void TBIFF2::WriteNumber() {
+    RecordId = 3;
+    RecordLength = 15;
+    WriteRecordHeader();
+    RecordLength = 8;
+}
+
+int TBIFF2::WriteLabel() {
+    if (!labelReady_) labelLength_ = LabelBytes(static_cast<const char*>(Data), label_);
+    labelReady_ = false;
+    RecordId = 4;
+    RecordLength = static_cast<std::uint16_t>(labelLength_ + 8);
+    WriteRecordHeader();
+    RecordLength = static_cast<std::uint16_t>(labelLength_);
+    return static_cast<int>(labelLength_);
+}
+
+void TBIFF2::WriteBoolean() {
+    RecordId = 5;
+    RecordLength = 9;
+    WriteRecordHeader();
+    RecordLength = 0;
+}
+
+void TBIFF2::WriteCellPrefix() {
+    PutWord(static_cast<std::uint16_t>(Row & 0xFFFF));
+    PutWord(static_cast<std::uint16_t>(Col & 0xFFFF));
+    std::string& b = out_.Buffer();
+    b.append(3, '\0');  // cell attributes
+}
+
+void TBIFF2::WriteCell(int CellType_, int Row_, int Col_, const void* Data_) {
+    if (closed_) throw EInOutError("the spreadsheet is closed");
+    if (failed_) throw EInOutError("the spreadsheet could not be written");
+    CellType = CellType_;
+    Row = Row_;
+    Col = Col_;
+    Data = Data_;
+    if (Data == nullptr && CellType != kBlankCell) return;
+    const char* value = static_cast<const char*>(Data);
+    switch (CellType) {
+        case kBlankCell: WriteBlank(); break;
+        case kIntegerCell: WriteInteger(); break;
+        case kNumberCell: WriteNumber(); break;
+        case kLabelCell:
+            WriteLabel();
+            value = label_;
+            break;
+        case kBooleanCell: WriteBoolean(); break;
+        default: return;
+    }
+    WriteCellPrefix();
+    std::string& b = out_.Buffer();
+    if (CellType == kLabelCell) {
+        b.push_back(static_cast<char>(RecordLength));
+    } else if (CellType == kBooleanCell) {
+        b.push_back(*value != 0 ? 1 : 0);
+        b.push_back(0);  // not an error value
+    }
+    if (RecordLength > 0) b.append(value, RecordLength);
+}
+
+void TBIFF2::WriteLabelCell(int Row_, int Col_, std::string_view utf8) {
+    labelLength_ = LabelBytes(utf8, label_);
+    labelReady_ = true;
+    WriteCell(kLabelCell, Row_, Col_, label_);
+}
+
+}  // namespace qx

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "chart/Chart.h"
+#include "export/ChartExport.h"
+#include "export/WriteXls.h"
+#include "export/tests/BiffRecords.h"
+#include "textscan/TimeScale.h"
+
+namespace qx {
+namespace {
+
+// 2009-03-04 05:06:07
+const TDateTime kT = EncodeDateTime({2009, 3, 4, 5, 6, 7});
+
+struct Exports {
+    std::string log, xml, xls;
+};
+
+Exports ExportAll(const TChart& chart, const TExportForms& forms = {}) {
+    Exports e;
+    TStringSink log(e.log);
+    TStringSink xml(e.xml);
+    TStringSink xls(e.xls);
+    EXPECT_TRUE(WriteChartLog(chart, log, forms));
+    EXPECT_TRUE(WriteChartXml(chart, xml, forms));
+    TBIFF2 writer(xls);
+    EXPECT_TRUE(WriteChartXls(chart, writer, forms));
+    writer.Close();
+    return e;
+}
+
+// The spreadsheet's cells as text, one row a line, cells separated by "|":
+// a label's bytes, "_" for a blank, a number's value.
+std::vector<std::string> SheetRows(const std::string& xls) {
+    const auto records = test::SplitRecords(xls);
+    EXPECT_TRUE(records);
+    std::vector<std::string> rows;
+    if (!records) return rows;
+    EXPECT_EQ(records->front().id, 9);
+    EXPECT_EQ(records->back().id, 10);
+    for (std::size_t i = 2; i + 1 < records->size(); ++i) {
+        const test::TBiffRecord& r = (*records)[i];
+        const std::size_t row = r.Word(0);
+        if (rows.size() <= row) rows.resize(row + 1);
+        if (r.Word(2) > 0) rows[row] += '|';
+        if (r.id == 4) rows[row] += r.Label();
+        if (r.id == 1) rows[row] += '_';
+        if (r.id == 3) {
+            std::string v;
+            AppendValueText(r.Number(), '.', v);
+            rows[row] += v;
+        }
+    }
+    return rows;
+}
+
+TEST(ChartExportTest, EmptyChart) {
+    TChart chart;
+    chart.AddSeries("ST1.AIR");  // a series without points adds nothing either
+    const Exports e = ExportAll(chart);
+    EXPECT_EQ(e.log, "");
+    EXPECT_EQ(e.xml, "<?xml version=\"1.0\"?>\n<!--Exported data from QXDeduDevu-->\n<QX_DATA/>\n");
+    EXPECT_EQ(e.xls.size(), 24u);
+}
+
+TEST(ChartExportTest, OnePointInEveryFormat) {
+    TChart chart;
+    chart.AddSeries("ST1.AIR").AddXY(kT, 12.5);
+    const Exports e = ExportAll(chart);
+    EXPECT_EQ(e.log, "03/04/2009 05:06:07,ST1.AIR,12.5\r\n");
+    EXPECT_EQ(e.xml,
+              "<?xml version=\"1.0\"?>\n"
+              "<!--Exported data from QXDeduDevu-->\n"
+              "<QX_DATA>\n"
+              " <DATA>\n"
+              "  <STATION_ID>ST1</STATION_ID>\n"
+              "  <SENSORNAME>AIR</SENSORNAME>\n"
+              "  <TIME_TAG>2009-03-04 05:06:07</TIME_TAG>\n"
+              "  <SOURCE> </SOURCE>\n"
+              "  <VALUE>12.5</VALUE>\n"
+              " </DATA>\n"
+              "</QX_DATA>\n");
+    EXPECT_EQ(SheetRows(e.xls), std::vector<std::string>{"ST1|AIR|03/04/2009 05:06:07| |12.5"});
+
+    // Regional separators and forms.
+    TExportForms forms;
+    forms.DateSeparator = '.';
+    forms.TimeSeparator = '.';
+    forms.DecimalSeparator = ',';
+    forms.ShortDateFormat = "d.M.yy";
+    forms.LongTimeFormat = "h.mm.ss AP";
+    const Exports r = ExportAll(chart, forms);
+    EXPECT_EQ(r.log, "03.04.2009 05.06.07,ST1.AIR,12,5\r\n");
+    EXPECT_NE(r.xml.find("<TIME_TAG>2009-03-04 05.06.07</TIME_TAG>"), std::string::npos);
+    EXPECT_NE(r.xml.find("<VALUE>12,5</VALUE>"), std::string::npos);
+    EXPECT_EQ(SheetRows(r.xls), std::vector<std::string>{"ST1|AIR|4.3.09 5.06.07 AM| |12.5"});
+}
+
+TEST(ChartExportTest, TitlesAndOrder) {
+    TChart chart;
+    TChartSeries& a = chart.AddSeries("ST1");  // no ".": empty sensor
+    a.AddXY(kT + 1, 2);
+    a.AddXY(kT, 1);                             // points go in time order
+    chart.AddSeries("A.B.C").AddXY(kT - 1, 3);  // series are not merged by time
+    chart
+        .AddSeries(
+            "M\xC3\x9C"
+            "NCHEN.<T&>")
+        .AddXY(kT, -0.25);
+    const Exports e = ExportAll(chart);
+    EXPECT_EQ(e.log,
+              "03/04/2009 05:06:07,ST1.,1\r\n"
+              "03/05/2009 05:06:07,ST1.,2\r\n"
+              "03/03/2009 05:06:07,A.B.C,3\r\n"
+              "03/04/2009 05:06:07,M\xC3\x9C"
+              "NCHEN.<T&>,-0.25\r\n");
+    EXPECT_EQ(SheetRows(e.xls), (std::vector<std::string>{
+                                    "ST1|_|03/04/2009 05:06:07| |1",
+                                    "ST1|_|03/05/2009 05:06:07| |2",
+                                    "A|B.C|03/03/2009 05:06:07| |3",
+                                    "M\xDCNCHEN|<T&>|03/04/2009 05:06:07| |-0.25",
+                                }));
+    EXPECT_NE(e.xml.find("<STATION_ID>ST1</STATION_ID>\n  <SENSORNAME></SENSORNAME>"),
+              std::string::npos);
+    EXPECT_NE(e.xml.find("<STATION_ID>M\xC3\x9C"
+                         "NCHEN</STATION_ID>\n  <SENSORNAME>&lt;T&amp;></SENSORNAME>"),
+              std::string::npos);
+}
+
+TEST(ChartExportTest, SpreadsheetStopsAt65536Rows) {
+    TChart chart;
+    for (int k = 0; k < 2; ++k) {
+        TChartSeries& s = chart.AddSeries("ST" + std::to_string(k) + ".X");
+        for (int i = 0; i < 35000; ++i) s.AddXY(kT + i / 86400.0, i);
+    }
+    std::string xls;
+    TStringSink sink(xls);
+    TBIFF2 writer(sink);
+    std::size_t rows = 0;
+    ASSERT_TRUE(WriteChartXls(chart, writer, {}, {}, &rows));
+    writer.Close();
+    EXPECT_EQ(rows, 65536u);
+    const auto sheet = SheetRows(xls);
+    ASSERT_EQ(sheet.size(), 65536u);
+    EXPECT_EQ(sheet.back(), "ST1|X|03/04/2009 13:35:02| |30535");
+}
+
+TEST(ChartExportTest, ProgressStopsAndFailuresRaise) {
+    TChart chart;
+    TChartSeries& s = chart.AddSeries("ST1.AIR");
+    for (int i = 0; i < 20000; ++i) s.AddXY(kT + i / 86400.0, i);
+    std::vector<std::size_t> seen;
+    auto stopAt = [&seen](std::size_t stop) {
+        return [&seen, stop](std::size_t done, std::size_t total) {
+            EXPECT_EQ(total, 20000u);
+            seen.push_back(done);
+            return done < stop;
+        };
+    };
+    // A stopped export does not complete its sink.
+    struct TCountingSink final : TByteSink {
+        bool Write(const char*, std::size_t) override { return true; }
+        bool Finish() override { return finished = true; }
+        std::string ErrorText() const override { return {}; }
+        bool finished = false;
+    };
+    for (int format = 0; format < 3; ++format) {
+        seen.clear();
+        TCountingSink sink;
+        bool complete = false;
+        if (format == 0) complete = WriteChartLog(chart, sink, {}, stopAt(8192));
+        if (format == 1) complete = WriteChartXml(chart, sink, {}, stopAt(8192));
+        if (format == 2) {
+            TBIFF2 writer(sink);
+            complete = WriteChartXls(chart, writer, {}, stopAt(8192));
+        }
+        EXPECT_FALSE(complete) << format;
+        EXPECT_EQ(seen, (std::vector<std::size_t>{4096, 8192})) << format;
+        if (format < 2) {
+            EXPECT_FALSE(sink.finished) << format;
+        }
+        // Run to the end, the last report is the total.
+        seen.clear();
+        TCountingSink all;
+        if (format == 0) complete = WriteChartLog(chart, all, {}, stopAt(1u << 30));
+        if (format == 1) complete = WriteChartXml(chart, all, {}, stopAt(1u << 30));
+        if (format == 2) {
+            TBIFF2 writer(all);
+            complete = WriteChartXls(chart, writer, {}, stopAt(1u << 30));
+        }
+        EXPECT_TRUE(complete);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back(), 20000u);
+    }
+    test::TFailingSink full(1000);
+    EXPECT_THROW(WriteChartLog(chart, full, {}), EInOutError);
+    test::TFailingSink full2(1000);
+    EXPECT_THROW(WriteChartXml(chart, full2, {}), EInOutError);
+}
+
+TEST(ChartExportTest, TextForms) {
+    struct ValueCase {
+        double value;
+        const char* text;
+    };
+    for (const ValueCase& c : std::vector<ValueCase>{{12.5, "12.5"},
+                                                     {0.1 + 0.2, "0.3"},
+                                                     {1.0 / 3, "0.333333333333333"},
+                                                     {-4, "-4"},
+                                                     {0, "0"},
+                                                     {1e20, "1e+20"},
+                                                     {123456789012.25, "123456789012.25"}}) {
+        std::string text;
+        AppendValueText(c.value, '.', text);
+        EXPECT_EQ(text, c.text) << c.value;
+    }
+    struct PictureCase {
+        const char* picture;
+        const char* text;
+    };
+    const TDateTime t = EncodeDateTime({2009, 3, 4, 15, 6, 7}) + 0.25 / 86400;
+    for (const PictureCase& c : std::vector<PictureCase>{
+             {"MM/dd/yyyy HH:mm:ss", "03/04/2009 15:06:07"},
+             {"d.M.yy h:m:s", "4.3.09 15:6:7"},
+             {"dddd, d MMMM yyyy", "Wednesday, 4 March 2009"},
+             {"ddd MMM", "Wed Mar"},
+             {"h:mm:ss AP", "3:06:07 PM"},
+             {"hh:mm ap", "03:06 pm"},
+             {"HH:mm:ss.zzz", "15:06:07.250"},
+             {"'week' d 'o''clock' ''", "week 4 o'clock '"},
+             {"HH:mm:ss t", "15:06:07 "},
+         }) {
+        std::string text;
+        TDateTimePicture(c.picture).Append(t, text);
+        EXPECT_EQ(text, c.text) << c.picture;
+    }
+}
+
+}  // namespace
+}  // namespace qx
