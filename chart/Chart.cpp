@@ -343,6 +343,14 @@ void TChart::SetLegendVisible(bool visible) {
     Changed();
 }
 
+void TChart::SetPrintMargins(const TPrintMargins& margins) {
+    printMargins_ = SanitizedMargins(margins);
+}
+
+void TChart::SetPrintResolution(int resolution) {
+    printResolution_ = std::clamp(resolution, kMinPrintResolution, kMaxPrintResolution);
+}
+
 void TChart::SetMarginLeft(double percent) {
     if (!std::isfinite(percent)) return;
     marginLeft_ = std::clamp(percent, 0.0, 50.0);
