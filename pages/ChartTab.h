@@ -48,6 +48,10 @@ public:
     void EditSettings() override;
     bool HasSettings() override { return true; }
 
+    // The Print command: the print preview of the page's chart, modal;
+    // the chart repaints afterwards.
+    void ShowPrintPreview();
+
     // What the page's operations work on.
     TChartPageCore& Core() { return *core_; }
     TChart& Chart() { return *chart_; }
