@@ -286,6 +286,8 @@ void TGraphPreview::FillPrinters() {
 
 void TGraphPreview::SelectTarget(int index) {
     if (index >= 0 && index < printers_.size()) {
+        // A file name left from a PDF would send the printer's pages there.
+        printer_->setOutputFileName(QString());
         printer_->setOutputFormat(QPrinter::NativeFormat);
         printer_->setPrinterName(printers_[index]);
     } else {
