@@ -46,10 +46,15 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("shots");
     QDir().mkpath(dir);
-    for (const bool landscape : {false, true}) {
+    // Portrait, landscape, and landscape at the most detail.
+    for (const int shot : {0, 1, 2}) {
+        const bool landscape = shot > 0;
         TChart chart;
         Fill(chart);
-        const QString name = landscape ? QStringLiteral("landscape") : QStringLiteral("portrait");
+        if (shot == 2) chart.SetPrintResolution(kMinPrintResolution);
+        const QString name = shot == 0   ? QStringLiteral("portrait")
+                             : shot == 1 ? QStringLiteral("landscape")
+                                         : QStringLiteral("landscape-detail");
         TPrinterSystem system = TPrinterSystem::Standard();
         system.askPdfFile = [&](QWidget*) { return QStringLiteral("%1/%2.pdf").arg(dir, name); };
         TGraphPreview preview(nullptr, system);
