@@ -353,6 +353,14 @@ void TChart::SetBackColor(TChartColor color) {
     Changed();
 }
 
+void TChart::SetPrintMargins(const TPrintMargins& margins) {
+    printMargins_ = SanitizedMargins(margins);
+}
+
+void TChart::SetPrintResolution(int resolution) {
+    printResolution_ = std::clamp(resolution, kMinPrintResolution, kMaxPrintResolution);
+}
+
 void TChart::SetMarginLeft(double percent) {
     if (!std::isfinite(percent)) return;
     marginLeft_ = std::clamp(percent, 0.0, 50.0);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "chart/ChartLayout.h"
+#include "chart/ChartPrint.h"
 #include "chart/ChartTypes.h"
 #include "chart/SeriesPoints.h"
 
@@ -233,6 +234,17 @@ public:
     void SetSeparators(char decimalSeparator, char thousandSeparator, char dateSeparator,
                        char timeSeparator);
 
+    // --- printing (none of it changes the chart on screen)
+    // Margins of the printed chart; sanitised as SanitizedMargins says.
+    const TPrintMargins& PrintMargins() const { return printMargins_; }
+    void SetPrintMargins(const TPrintMargins& margins);
+    // On: the print margins are worked out to keep the chart's proportions.
+    bool PrintProportional() const { return printProportional_; }
+    void SetPrintProportional(bool proportional) { printProportional_ = proportional; }
+    // -100 (more detail) to 0 (normal); clamped. See PrintDetailScale.
+    int PrintResolution() const { return printResolution_; }
+    void SetPrintResolution(int resolution);
+
     // --- change tracking
     bool Dirty() const { return dirty_; }
     void Changed();
@@ -260,6 +272,10 @@ private:
     char thousandSeparator_ = ',';
     char dateSeparator_ = '/';
     char timeSeparator_ = ':';
+
+    TPrintMargins printMargins_;
+    bool printProportional_ = true;
+    int printResolution_ = 0;
 
     bool dirty_ = true;
     std::function<void()> onChange_;

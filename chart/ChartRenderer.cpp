@@ -160,7 +160,7 @@ private:
     // A coordinate on the centre of a device pixel (thin lines stay crisp).
     double Crisp(double v) const { return (std::floor(v * Dpr()) + 0.5) / Dpr(); }
     QPen Hairline(const QColor& c) const {
-        QPen pen(c, 1 / Dpr());
+        QPen pen(c, std::max(1.0, std::round(o_.hairlineWidth * Dpr())) / Dpr());
         pen.setCapStyle(Qt::FlatCap);
         return pen;
     }
@@ -476,6 +476,40 @@ QImage TChartRenderer::RenderImage(TChart& chart, const QSize& size,
 
 void TChartRenderer::DrawMarker(QPainter& painter, TMarkerStyle style, const QPointF& c, double r) {
     qx::DrawMarker(painter, style, c, r);
+}
+
+QRectF TChartRenderer::RenderPage(TChart& chart, QPainter& painter, const QRectF& page,
+                                  double unitsPerInch, const TChartRenderOptions& options) {
+    const TRectD r = PrintRect(chart.PrintMargins(), page.width(), page.height());
+    const QRectF target(page.left() + r.left, page.top() + r.top, r.width, r.height);
+    if (target.isEmpty() || !(unitsPerInch > 0) || !std::isfinite(unitsPerInch)) return target;
+    // Painter units per layout unit.
+    const double scale =
+        unitsPerInch / kPrintUnitsPerInch / PrintDetailScale(chart.PrintResolution());
+    TChartRenderOptions o = options;
+    // Layout units stand for pixels of a screen of kPrintUnitsPerInch: the
+    // font is sized in them so that the painter's scale sizes it on paper.
+    if (o.font.pixelSize() <= 0) {
+        const double points = o.font.pointSizeF() > 0 ? o.font.pointSizeF() : 9;
+        o.font.setPixelSize(
+            std::max(1, static_cast<int>(std::lround(points * kPrintUnitsPerInch / 72))));
+    }
+    o.devicePixelRatio = options.devicePixelRatio * scale;
+    painter.save();
+    painter.translate(target.topLeft());
+    painter.scale(scale, scale);
+    Render(chart, painter, QRectF(0, 0, target.width() / scale, target.height() / scale), o);
+    painter.restore();
+    return target;
+}
+
+TChartRenderOptions TChartRenderer::PrintOptions(const QFont& font) {
+    TChartRenderOptions o;
+    o.palette.setColor(QPalette::Base, Qt::white);
+    o.palette.setColor(QPalette::Text, Qt::black);
+    o.font = font;
+    o.hairlineWidth = 0.75;
+    return o;
 }
 
 QColor TChartRenderer::SeriesColor(TChartColor color, const TChartRenderOptions& options) {

@@ -28,6 +28,10 @@ struct TChartRenderOptions {
     // Series colours too close to the background are shifted (lighter on
     // dark backgrounds, darker on light ones) until they read clearly.
     bool adjustContrast = true;
+    // Width of the grid, axis and frame lines in painter units, at least
+    // one device pixel; 0: one device pixel (crisp on screens, but too
+    // thin to see on paper).
+    qreal hairlineWidth = 0;
 };
 
 // The label font's measures on a paint device.
@@ -55,6 +59,16 @@ public:
     // A point marker centred on c with radius r, in the painter's pen and
     // brush.
     static void DrawMarker(QPainter& painter, TMarkerStyle style, const QPointF& c, double r);
+    // Draws the chart on a page: inside its print margins, laid out at its
+    // print detail as a chart on a screen of kPrintUnitsPerInch would be,
+    // so the preview and the paper show the same chart at any scale.
+    // page: the paper in painter coordinates; unitsPerInch: painter units
+    // per inch of paper. Returns the chart's rectangle (empty when the
+    // margins leave nothing; then nothing is drawn).
+    static QRectF RenderPage(TChart& chart, QPainter& painter, const QRectF& page,
+                             double unitsPerInch, const TChartRenderOptions& options);
+    // Options for paper: black on white, lines that show when printed.
+    static TChartRenderOptions PrintOptions(const QFont& font = QFont());
 
     // The colour a series is drawn in against the palette's background.
     static QColor SeriesColor(TChartColor color, const TChartRenderOptions& options);

@@ -92,6 +92,10 @@ public:
         runEditor_ = std::move(runner);
     }
 
+    // The Print command: the print preview of the page's chart, modal;
+    // the chart repaints afterwards.
+    void ShowPrintPreview();
+
     // What the page's operations work on.
     TChartPageCore& Core() { return *core_; }
     TChart& Chart() { return *chart_; }

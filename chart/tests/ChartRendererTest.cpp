@@ -182,4 +182,41 @@ TEST(ChartRenderer, SeriesColoursKeepContrastOnEitherTheme) {
     }
 }
 
+// A page draws only inside the chart's margins, and the same chart drawn on
+// pages of two scales (preview and paper) is the same picture scaled.
+TEST(ChartRenderer, PageDrawsInsideTheMarginsAtAnyScale) {
+    TChart chart;
+    FillSmallChart(chart);
+    auto page = [&](double unitsPerInch) {
+        const QSize size(qRound(8.5 * unitsPerInch), qRound(11 * unitsPerInch));
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        const QRectF r = TChartRenderer::RenderPage(chart, painter, QRectF(QPointF(), size),
+                                                    unitsPerInch, TChartRenderer::PrintOptions());
+        painter.end();
+        QRect ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != qRgb(255, 255, 255)) ink |= QRect(x, y, 1, 1);
+        return std::pair(r, ink);
+    };
+    const struct {
+        TPrintMargins margins;
+        int resolution;
+    } cases[] = {{{10, 20, 30, 15}, 0}, {{0, 0, 0, 0}, -100}, {{5, 40, 5, 40}, -50}};
+    for (const auto& c : cases) {
+        chart.SetPrintMargins(c.margins);
+        chart.SetPrintResolution(c.resolution);
+        const auto [small, smallInk] = page(40);
+        const auto [large, largeInk] = page(120);
+        EXPECT_TRUE(small.toAlignedRect().adjusted(-1, -1, 1, 1).contains(smallInk));
+        EXPECT_TRUE(large.toAlignedRect().adjusted(-1, -1, 1, 1).contains(largeInk));
+        EXPECT_GT(largeInk.width(), 0.8 * large.width());
+        // The same layout: the ink's bounds scale with the page.
+        EXPECT_NEAR(largeInk.left() / 3.0, smallInk.left(), 2);
+        EXPECT_NEAR(largeInk.bottom() / 3.0, smallInk.bottom(), 2);
+    }
+}
+
 }  // namespace qx
