@@ -34,7 +34,7 @@ void ShowErrorBox(QWidget* parent, const QString& text) {
 }
 
 // An action of the page's tool bar. The hint serves as tool tip and status
-// bar text; an icon-only button is named by the caption without its "&".
+// bar text; the picture is remembered by name to redraw it in new colours.
 QAction* MakeAction(QWidget* owner, const char* name, const QString& caption, const QString& hint,
                     const char* icon) {
     auto* action = new QAction(caption, owner);
@@ -114,10 +114,20 @@ void TfrmChartTab::CreateToolBar() {
     actExport->setEnabled(false);
     actEdit->setEnabled(false);
 
-    connect(actCopy, &QAction::triggered, this, [this] { CopyData(); });
-    connect(actShowAxes, &QAction::triggered, this, [this] { actShowAxesExecute(); });
-    connect(actShowSnap, &QAction::triggered, this, [this] { actShowSnapExecute(); });
-    connect(actPointer, &QAction::triggered, this, [this] { actPointerExecute(); });
+    // No failure of a command leaves its handler.
+    auto command = [this](QAction* action, void (TfrmChartTab::*execute)(), const char* what) {
+        connect(action, &QAction::triggered, this, [this, execute, what] {
+            try {
+                (this->*execute)();
+            } catch (...) {
+                LogCaught(diagnostics::Pages, what);
+            }
+        });
+    };
+    command(actCopy, &TfrmChartTab::CopyData, "TfrmChartTab: copying the chart");
+    command(actShowAxes, &TfrmChartTab::actShowAxesExecute, "TfrmChartTab::actShowAxesExecute");
+    command(actShowSnap, &TfrmChartTab::actShowSnapExecute, "TfrmChartTab::actShowSnapExecute");
+    command(actPointer, &TfrmChartTab::actPointerExecute, "TfrmChartTab::actPointerExecute");
 
     const struct {
         QAction* action;
@@ -140,7 +150,7 @@ void TfrmChartTab::CreateToolBar() {
 }
 
 void TfrmChartTab::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::PaletteChange) {
+    if (event->type() == QEvent::PaletteChange && tbGraph) {
         // The pictures are drawn in the palette's text colour.
         for (QAction* action : tbGraph->actions())
             if (!action->isSeparator())
@@ -320,6 +330,20 @@ void TfrmChartTab::actShowSnapExecute() {
 
 void TfrmChartTab::teeGraphCursorMoved(const TChartView::TCursorPoint& point) {
     QString text;
+    try {
+        text = CursorText(point);
+    } catch (...) {
+        LogCaught(diagnostics::Pages, "TfrmChartTab::teeGraphCursorMoved");
+    }
+    if (text == readout_) return;
+    readout_ = text;
+    // The window that holds the page shows it on its status bar.
+    QStatusTipEvent tip(readout_);
+    QApplication::sendEvent(this, &tip);
+}
+
+QString TfrmChartTab::CursorText(const TChartView::TCursorPoint& point) const {
+    QString text;
     if (point.valid && point.snapped && point.series >= 0 && point.series < chart_->SeriesCount()) {
         const TChart& chart = *chart_;
         text = QStringLiteral("%1  %2  %3")
@@ -330,11 +354,7 @@ void TfrmChartTab::teeGraphCursorMoved(const TChartView::TCursorPoint& point) {
                         QString::fromStdString(FormatNumber(point.y, "", chart.DecimalSeparator(),
                                                             chart.ThousandSeparator())));
     }
-    if (text == readout_) return;
-    readout_ = text;
-    // The window that holds the page shows it on its status bar.
-    QStatusTipEvent tip(readout_);
-    QApplication::sendEvent(this, &tip);
+    return text;
 }
 
 }  // namespace qx

@@ -102,14 +102,14 @@ public:
     TChartView* teeGraph() const { return teeGraph_; }
     QTimer& timerRefresh() { return timerRefresh_; }
 
-    QToolBar* tbGraph;
-    QAction* actPrint;
-    QAction* actExport;
-    QAction* actCopy;
-    QAction* actShowAxes;
-    QAction* actShowSnap;
-    QAction* actPointer;
-    QAction* actEdit;
+    QToolBar* tbGraph = nullptr;
+    QAction* actPrint = nullptr;
+    QAction* actExport = nullptr;
+    QAction* actCopy = nullptr;
+    QAction* actShowAxes = nullptr;
+    QAction* actShowSnap = nullptr;
+    QAction* actPointer = nullptr;
+    QAction* actEdit = nullptr;
 
     // Starts the refresh timer at the period of RefreshInterval when the
     // page shows real time (a period of 0 never ticks), else stops it.
@@ -149,6 +149,9 @@ private:
     void CreateToolBar();
     // The cursor moved: the readout goes to the status bar.
     void teeGraphCursorMoved(const TChartView::TCursorPoint& point);
+    // The snapped point's series title, date and time, and every digit of
+    // its value; empty off the points.
+    QString CursorText(const TChartView::TCursorPoint& point) const;
     // The dialog's values, in the order they take effect.
     void ApplyOptions(const TfrmOptions& dialog);
     // Writes a file through write, all or nothing; errorText on failure.

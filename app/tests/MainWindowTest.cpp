@@ -167,10 +167,10 @@ TEST_F(MainWindow, ActionsCarryCaptionsAndHints) {
         EXPECT_EQ(action->toolTip(), c.tip);
         EXPECT_EQ(action->statusTip(), c.status);
     }
-    // The active page is the first chart page: it has graph settings, and
-    // (until it saves and copies its chart) no save or copy.
-    for (const char* name : {"actSave", "actCopy"})
-        EXPECT_FALSE(Find<QAction>(window, name)->isEnabled()) << name;
+    // The active page is the first chart page: it has graph settings and
+    // copies its chart, and (until it saves its chart) no save.
+    EXPECT_FALSE(Find<QAction>(window, "actSave")->isEnabled());
+    EXPECT_TRUE(Find<QAction>(window, "actCopy")->isEnabled());
     EXPECT_TRUE(Find<QAction>(window, "actSettings")->isEnabled());
 }
 

@@ -701,6 +701,10 @@ TEST(ChartTabCursor, DataUnderCursorShowsThePointOnTheStatusBar) {
         "  61.25";
     EXPECT_EQ(page->CursorReadout(), expected);
     EXPECT_EQ(window.statusBar()->currentMessage(), expected);
+    const QString dir = qEnvironmentVariable("QX_CHARTPAGE_SCREENSHOTS");
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(window.grab().save(dir + "/cursor-statusbar.png"));
+    }
 
     // The same series: the cursor stays where it is, the chart repaints.
     const int frames = view.FramesPainted();
