@@ -167,9 +167,10 @@ TEST_F(MainWindow, ActionsCarryCaptionsAndHints) {
         EXPECT_EQ(action->toolTip(), c.tip);
         EXPECT_EQ(action->statusTip(), c.status);
     }
-    // The active page is the first chart page: it has graph settings, and
-    // (until it saves and copies its chart) no save or copy.
-    for (const char* name : {"actSave", "actCopy"})
+    // The active page is the first chart page: it has graph settings and
+    // saves its chart (until it copies its chart, no copy).
+    EXPECT_TRUE(Find<QAction>(window, "actSave")->isEnabled());
+    for (const char* name : {"actCopy"})
         EXPECT_FALSE(Find<QAction>(window, name)->isEnabled()) << name;
     EXPECT_TRUE(Find<QAction>(window, "actSettings")->isEnabled());
 }
