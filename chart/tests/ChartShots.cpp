@@ -11,6 +11,7 @@
 
 #include "chart/ChartEditor.h"
 #include "chart/ChartRenderer.h"
+#include "chart/ChartSave.h"
 
 namespace {
 
@@ -147,6 +148,12 @@ int main(int argc, char** argv) {
     coloured.SetLegendColor(TChartColor::Rgb(255, 244, 200));
     TChartRenderer::RenderImage(coloured, QSize(640, 360), options)
         .save(dir + QStringLiteral("/chart-coloured.png"));
+    // The vector pictures, for a look through other programs' readers.
+    TChart vector;
+    Fill(vector, true, 3);
+    for (const auto& [name, type] : {std::pair{"/chart.svg", TChartFileType::Svg},
+                                     std::pair{"/chart.pdf", TChartFileType::Pdf}})
+        SaveChart(vector, dir + QString::fromLatin1(name), type, QSize(640, 360), options, nullptr);
     EditorShots(dir);
     return 0;
 }
