@@ -40,6 +40,9 @@ TActionSet::TActionSet(QMainWindow& window) {
     actCopy = MakeAction(w, "actCopy", "&Copy", "Copy the watch window to clipboard.",
                          QStyle::SP_FileDialogContentsView);
     actCopy->setShortcut(QKeySequence::Copy);
+    FileOpenChart1 = MakeAction(w, "FileOpenChart1", "&Open Chart...",
+                                "Open a saved chart|Open a saved chart file in a viewer window.",
+                                QStyle::SP_DialogOpenButton);
     FileExit1 = MakeAction(w, "FileExit1", "&Exit", "Exit application|Exit QX ZUZ applicaton.",
                            QStyle::SP_DialogCloseButton);
     FileExit1->setShortcut(QKeySequence::Quit);
@@ -86,6 +89,7 @@ TActionSet::TActionSet(QMainWindow& window) {
     file->addAction(FileReset1);
     file->addAction(actSave);
     file->addAction(actCopy);
+    file->addAction(FileOpenChart1);
     file->addSeparator();
     file->addAction(FileExit1);
 

@@ -24,6 +24,7 @@ public:
     QAction* FileReset1;
     QAction* actSave;
     QAction* actCopy;
+    QAction* FileOpenChart1;
     QAction* FileExit1;
     QAction* actAddIntoWatchList;
     QAction* actDeleteFromWatchList;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -24,6 +25,8 @@
 #include "app/PickerPanel.h"
 #include "app/ServerIndicator.h"
 #include "app/StandardPages.h"
+#include "chart/ChartSave.h"
+#include "chart/ChartViewer.h"
 #include "pages/ListTab.h"
 #include "serverlink/AvahiBrowser.h"
 #include "serverlink/ConnectForm.h"
@@ -132,6 +135,7 @@ void TfrmQXZuz::ConnectActions() {
     connect(a.actAddAllIntoWatchList, &QAction::triggered, this,
             &TfrmQXZuz::actAddAllIntoWatchListExecute);
     connect(a.actRename, &QAction::triggered, this, &TfrmQXZuz::actRenameExecute);
+    connect(a.FileOpenChart1, &QAction::triggered, this, &TfrmQXZuz::FileOpenChart1Execute);
     connect(a.actOptions, &QAction::triggered, this, &TfrmQXZuz::actOptionsExecute);
     connect(a.HelpAbout1, &QAction::triggered, this, &TfrmQXZuz::HelpAbout1Execute);
     connect(a.HelpZUZIndex1, &QAction::triggered, this, [this] { Help().ShowIndex(); });
@@ -363,6 +367,22 @@ void TfrmQXZuz::actAddIntoWatchListExecute() {
 void TfrmQXZuz::actAddAllIntoWatchListExecute() {
     if (!pnlTop->ListMode()) return;
     PageCommand([this](TWatchTab& page) { pnlTop->AddAllSensors(page); });
+}
+
+void TfrmQXZuz::FileOpenChart1Execute() {
+    try {
+        const QString fileName =
+            AskChartFileName ? AskChartFileName(this)
+                             : QFileDialog::getOpenFileName(
+                                   this, "Open Chart", QString(),
+                                   ChartFileFilter(TChartFileType::Native) + ";;All files (*)");
+        if (fileName.isEmpty()) return;
+        QString reason;
+        if (!TChartViewer::Open(fileName, this, &reason))
+            ShowErrorDialog(OpenChartErrorText(fileName, reason));
+    } catch (...) {
+        LogCaught(diagnostics::App, "TfrmQXZuz::FileOpenChart1Execute");
+    }
 }
 
 void TfrmQXZuz::actRenameExecute() {

@@ -159,6 +159,11 @@ public:
     void actAddIntoWatchListExecute();
     void actAddAllIntoWatchListExecute();
     void actRenameExecute();
+    // File > Open Chart...: a saved chart file in a viewer window.
+    void FileOpenChart1Execute();
+    // Asks which chart file to open (empty: none); by default the open
+    // dialog. Tests answer here.
+    std::function<QString(QWidget* parent)> AskChartFileName;
 
     // Window bounds, nodes and page counts from WorkspaceFile, then the pages.
     void LoadWorkspace();

@@ -59,7 +59,8 @@ double ToChartTime(const QDateTime& t) {
 }
 
 QString NumberText(double v) {
-    return QLocale::system().toString(v, 'g', 15);
+    // Enough digits to tell ends apart, few enough to read.
+    return QLocale::system().toString(v, 'g', 8);
 }
 
 // A number as the operator's locale writes it, or with a point.
@@ -168,7 +169,7 @@ QWidget* TChartEditor::CreateSeriesPage() {
                            QString::fromLatin1(kMarkerNames[i]));
     chkMarkerVisible = new QCheckBox(QStringLiteral("Show &markers"));
     chkMarkerVisible->setObjectName(QStringLiteral("chkMarkerVisible"));
-    chkSeriesVisible = new QCheckBox(QStringLiteral("Show the &series"));
+    chkSeriesVisible = new QCheckBox(QStringLiteral("Series &visible"));
     chkSeriesVisible->setObjectName(QStringLiteral("chkSeriesVisible"));
 
     auto* form = new QFormLayout;
@@ -177,9 +178,12 @@ QWidget* TChartEditor::CreateSeriesPage() {
     form->addRow(QStringLiteral("Mar&ker:"), cbxMarker);
     form->addRow(QString(), chkMarkerVisible);
     form->addRow(QString(), chkSeriesVisible);
+    auto* column = new QVBoxLayout;
+    column->addLayout(form);
+    column->addStretch(1);
     auto* layout = new QHBoxLayout(page);
     layout->addWidget(lstSeries, 1);
-    layout->addLayout(form, 1);
+    layout->addLayout(column, 1);
 
     connect(lstSeries, &QListWidget::currentRowChanged, this, &TChartEditor::ShowSeries);
     connect(edtTitle, &QLineEdit::textEdited, this, &TChartEditor::SeriesEdited);
@@ -222,13 +226,13 @@ QWidget* TChartEditor::CreateAxesPage() {
     auto* numbers = new QWidget;
     auto* numberForm = new QFormLayout(numbers);
     numberForm->setContentsMargins(0, 0, 0, 0);
-    numberForm->addRow(QStringLiteral("M&inimum:"), edtAxisMin);
-    numberForm->addRow(QStringLiteral("Ma&ximum:"), edtAxisMax);
+    numberForm->addRow(QStringLiteral("Mi&nimum:"), edtAxisMin);
+    numberForm->addRow(QStringLiteral("M&aximum:"), edtAxisMax);
     auto* times = new QWidget;
     auto* timeForm = new QFormLayout(times);
     timeForm->setContentsMargins(0, 0, 0, 0);
-    timeForm->addRow(QStringLiteral("M&inimum:"), dteAxisMin);
-    timeForm->addRow(QStringLiteral("Ma&ximum:"), dteAxisMax);
+    timeForm->addRow(QStringLiteral("Mi&nimum:"), dteAxisMin);
+    timeForm->addRow(QStringLiteral("M&aximum:"), dteAxisMax);
     stkRange = new QStackedWidget;
     stkRange->setObjectName(QStringLiteral("stkRange"));
     stkRange->setAccessibleName(QStringLiteral("Range"));
@@ -249,9 +253,12 @@ QWidget* TChartEditor::CreateAxesPage() {
     form->addRow(stkRange);
     form->addRow(lblAxisFormat, edtAxisFormat);
     form->addRow(QStringLiteral("Sample:"), lblAxisSample);
+    auto* column = new QVBoxLayout;
+    column->addLayout(form);
+    column->addStretch(1);
     auto* layout = new QHBoxLayout(page);
     layout->addWidget(lstAxes, 1);
-    layout->addLayout(form, 1);
+    layout->addLayout(column, 1);
 
     connect(lstAxes, &QListWidget::currentRowChanged, this, &TChartEditor::ShowAxis);
     connect(chkAxisAuto, &QCheckBox::toggled, this, &TChartEditor::AxisEdited);
@@ -264,7 +271,7 @@ QWidget* TChartEditor::CreateAxesPage() {
 
 QWidget* TChartEditor::CreateGeneralPage() {
     auto* page = new QWidget;
-    chkLegendVisible = new QCheckBox(QStringLiteral("Show the &legend"));
+    chkLegendVisible = new QCheckBox(QStringLiteral("Show the legen&d"));
     chkLegendVisible->setObjectName(QStringLiteral("chkLegendVisible"));
     btnLegendColor = new QPushButton(QStringLiteral("Legend &colour..."));
     btnLegendColor->setObjectName(QStringLiteral("btnLegendColor"));
@@ -273,7 +280,7 @@ QWidget* TChartEditor::CreateGeneralPage() {
     btnLegendColorTheme->setAccessibleName(QStringLiteral("No legend colour"));
     btnBackColor = new QPushButton(QStringLiteral("&Background colour..."));
     btnBackColor->setObjectName(QStringLiteral("btnBackColor"));
-    btnBackColorTheme = new QPushButton(QStringLiteral("&Theme"));
+    btnBackColorTheme = new QPushButton(QStringLiteral("T&heme"));
     btnBackColorTheme->setObjectName(QStringLiteral("btnBackColorTheme"));
     btnBackColorTheme->setAccessibleName(QStringLiteral("Theme background"));
 
@@ -429,16 +436,26 @@ void TChartEditor::ShowAxis(int) {
 void TChartEditor::AxisEdited() {
     TAxisEdit* e = CurrentAxis();
     if (loading_ || !e) return;
-    e->automatic = chkAxisAuto->isChecked();
-    stkRange->setEnabled(!e->automatic);
-    if (e->dateTime) {
-        e->min = ToChartTime(dteAxisMin->dateTime());
-        e->max = ToChartTime(dteAxisMax->dateTime());
+    // The range is written when it was edited or the axis stops being
+    // automatic (it then keeps the range shown); an edit of the format
+    // alone leaves a live axis' range alone.
+    const QObject* from = sender();
+    if (from == chkAxisAuto) {
+        e->automatic = chkAxisAuto->isChecked();
+        e->rangeChanged = e->rangeChanged || !e->automatic;
+    } else if (from == edtAxisFormat) {
+        e->format = edtAxisFormat->text().toStdString();
     } else {
-        e->minText = edtAxisMin->text();
-        e->maxText = edtAxisMax->text();
+        if (e->dateTime) {
+            e->min = ToChartTime(dteAxisMin->dateTime());
+            e->max = ToChartTime(dteAxisMax->dateTime());
+        } else {
+            e->minText = edtAxisMin->text();
+            e->maxText = edtAxisMax->text();
+        }
+        e->rangeChanged = true;
     }
-    e->format = edtAxisFormat->text().toStdString();
+    stkRange->setEnabled(!e->automatic);
     e->changed = true;
     UpdateSample();
 }
@@ -502,7 +519,7 @@ bool TChartEditor::Apply() {
     for (std::size_t i = 0; i < axes_.size(); ++i) {
         const TAxisEdit& e = axes_[i];
         ranges[i] = {e.min, e.max};
-        if (!e.changed || e.automatic || e.dateTime) continue;
+        if (!e.rangeChanged || e.automatic || e.dateTime) continue;
         for (const QString* text : {&e.minText, &e.maxText}) {
             double v = 0;
             if (!ParseNumber(*text, &v)) {
@@ -544,7 +561,8 @@ bool TChartEditor::Apply() {
             a->SetDateTimeFormat(e.format);
         else
             a->SetValueFormat(e.format);
-        if (!e.automatic) a->SetMinMax(ranges[i].min, ranges[i].max);
+        if (!e.automatic && e.rangeChanged) a->SetMinMax(ranges[i].min, ranges[i].max);
+        e.rangeChanged = false;
         a->SetAutomatic(e.automatic);
     }
     if (generalChanged_) {

@@ -108,6 +108,7 @@ private:
         double max = 1;
         std::string format;
         bool changed = false;
+        bool rangeChanged = false;
     };
 
     QWidget* CreateSeriesPage();

@@ -78,7 +78,7 @@ TEST(ActionSet, MenusToolBarAndPopUpsShowTheActionsInOrder) {
         const char* owner;
         QStringList names;
     } cases[] = {
-        {"File1", {"FileReset1", "actSave", "actCopy", "-", "FileExit1"}},
+        {"File1", {"FileReset1", "actSave", "actCopy", "FileOpenChart1", "-", "FileExit1"}},
         {"Watch1",
          {"actAddIntoWatchList", "actDeleteFromWatchList", "actAddAllIntoWatchList", "-",
           "actPauseDisplay"}},

@@ -168,9 +168,9 @@ TEST_F(MainWindow, ActionsCarryCaptionsAndHints) {
         EXPECT_EQ(action->statusTip(), c.status);
     }
     // The active page is the first chart page: it has graph settings and
-    // copies its chart, and (until it saves its chart) no save.
-    EXPECT_FALSE(Find<QAction>(window, "actSave")->isEnabled());
-    EXPECT_TRUE(Find<QAction>(window, "actCopy")->isEnabled());
+    // saves and copies its chart.
+    for (const char* name : {"actSave", "actCopy"})
+        EXPECT_TRUE(Find<QAction>(window, name)->isEnabled()) << name;
     EXPECT_TRUE(Find<QAction>(window, "actSettings")->isEnabled());
 }
 

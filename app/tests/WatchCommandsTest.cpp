@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +18,10 @@
 #include "app/ExitConfirm.h"
 #include "app/Main.h"
 #include "app/tests/FindControl.h"
+#include "chart/ChartSave.h"
+#include "chart/ChartView.h"
+#include "chart/ChartViewer.h"
+#include "pages/ChartTab.h"
 #include "pages/ListModel.h"
 #include "pages/ListTab.h"
 #include "shell/TabRename.h"
@@ -222,6 +227,38 @@ TEST_F(WatchCommands, ListModeRestoresTheListHeightAndLeavesThePagesRoom) {
     QApplication::processEvents();
     EXPECT_EQ(Table(*w)->height(), list);
     EXPECT_EQ(Tabs(*w)->height(), pages);
+}
+
+// File > Save on a chart page runs the page's save-chart dialog; File >
+// Open Chart shows the saved chart in a viewer window and refuses a file
+// that is not one with an error.
+TEST_F(WatchCommands, ChartPagesSaveAndSavedChartsOpen) {
+    auto w = Start("[PageSettings]\nListPages=0\nGraphPages=1\n");
+    auto* page = dynamic_cast<TfrmChartTab*>(w->Page(0));
+    ASSERT_TRUE(page);
+    page->AddSensor("ST1", "A");
+    ASSERT_TRUE(Action(*w, "actSave")->isEnabled());
+    const QString file = dir.filePath("saved.tee");
+    page->SetDialogRunner([&](QDialog& dialog) {
+        auto& save = dynamic_cast<TChartSaveDialog&>(dialog);
+        save.selectFile(file);
+        return int(QDialog::Accepted);
+    });
+    Action(*w, "actSave")->trigger();
+    ASSERT_TRUE(QFileInfo::exists(file));
+
+    w->AskChartFileName = [&](QWidget*) { return file; };
+    Action(*w, "FileOpenChart1")->trigger();
+    auto* viewer = w->findChild<TChartViewer*>();
+    ASSERT_TRUE(viewer);
+    EXPECT_TRUE(viewer->isWindow());
+    EXPECT_EQ(viewer->View()->Chart().Series(0).Title(), "ST1.A");
+    viewer->close();
+
+    w->AskChartFileName = [&](QWidget*) { return dir.filePath("qx.QFG"); };
+    Action(*w, "FileOpenChart1")->trigger();
+    EXPECT_EQ(errors, QStringList{"The chart file \"qx.QFG\" cannot be opened: it is not a chart "
+                                  "file."});
 }
 
 }  // namespace

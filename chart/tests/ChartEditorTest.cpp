@@ -109,11 +109,17 @@ TEST_F(ChartEditorTest, ShowsTheChartAndAppliesOnlyWhatChanged) {
     EXPECT_EQ(chart_.BackColor(), TChartColor::Rgb(9, 9, 9));
     EXPECT_TRUE(errors_.isEmpty());
 
-    // A second Apply writes nothing again.
+    // A second Apply writes nothing again; a format edited alone leaves the
+    // axis' range as the chart has it meanwhile.
     chart_.Axis(axis_)->SetMinMax(0, 1);
     ASSERT_TRUE(editor.Apply());
     EXPECT_EQ(chart_.Axis(axis_)->Maximum(), 1);
     EXPECT_FALSE(editor.TitlesChanged());
+    editor.lstAxes->setCurrentRow(2);
+    Type(editor.edtAxisFormat, "0.000");
+    ASSERT_TRUE(editor.Apply());
+    EXPECT_EQ(chart_.Axis(axis_)->ValueFormat(), "0.000");
+    EXPECT_EQ(chart_.Axis(axis_)->Maximum(), 1);
 }
 
 // A range that is not a number stops OK with an error; nothing is written.

@@ -5,7 +5,13 @@
 
 #include <cmath>
 
+#include <QListWidget>
+#include <QStyleFactory>
+#include <QTabWidget>
+
+#include "chart/ChartEditor.h"
 #include "chart/ChartRenderer.h"
+#include "chart/ChartSave.h"
 
 namespace {
 
@@ -61,6 +67,48 @@ QPalette Palette(bool dark) {
     return p;
 }
 
+// A whole widget palette, light or dark, for the dialogs' pictures.
+QPalette WidgetPalette(bool dark) {
+    if (!dark) return QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(45, 45, 48));
+    p.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    p.setColor(QPalette::Base, QColor(32, 33, 36));
+    p.setColor(QPalette::AlternateBase, QColor(45, 45, 48));
+    p.setColor(QPalette::Text, QColor(230, 230, 230));
+    p.setColor(QPalette::Button, QColor(53, 53, 56));
+    p.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    p.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::ToolTipBase, QColor(53, 53, 56));
+    p.setColor(QPalette::ToolTipText, QColor(230, 230, 230));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(130, 130, 130));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(130, 130, 130));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(130, 130, 130));
+    return p;
+}
+
+// The chart editor's pages, light and dark.
+void EditorShots(const QString& dir) {
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(WidgetPalette(dark));
+        TChart chart;
+        Fill(chart, true, 4);
+        TChartEditor editor(chart);
+        editor.lstAxes->setCurrentRow(3);
+        editor.show();
+        for (int tab = 0; tab < editor.pgEditor->count(); ++tab) {
+            editor.pgEditor->setCurrentIndex(tab);
+            QApplication::processEvents();
+            editor.grab().save(
+                QStringLiteral("%1/editor-%2-%3.png")
+                    .arg(dir, dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                    .arg(tab));
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,5 +141,19 @@ int main(int argc, char** argv) {
     options.font = QFont(QStringLiteral("DejaVu Sans"), 9);
     TChartRenderer::RenderImage(small, QSize(420, 260), options)
         .save(dir + QStringLiteral("/chart-small.png"));
+    // Colours of the chart's own: a background and a legend band.
+    TChart coloured;
+    Fill(coloured, true, 3);
+    coloured.SetBackColor(TChartColor::Rgb(16, 32, 64));
+    coloured.SetLegendColor(TChartColor::Rgb(255, 244, 200));
+    TChartRenderer::RenderImage(coloured, QSize(640, 360), options)
+        .save(dir + QStringLiteral("/chart-coloured.png"));
+    // The vector pictures, for a look through other programs' readers.
+    TChart vector;
+    Fill(vector, true, 3);
+    for (const auto& [name, type] : {std::pair{"/chart.svg", TChartFileType::Svg},
+                                     std::pair{"/chart.pdf", TChartFileType::Pdf}})
+        SaveChart(vector, dir + QString::fromLatin1(name), type, QSize(640, 360), options, nullptr);
+    EditorShots(dir);
     return 0;
 }
