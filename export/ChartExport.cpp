@@ -458,6 +458,10 @@ bool WriteChartLog(const TChart& chart, TByteSink& sink, const TExportForms& for
                             const TChartSeries& points) {
         const std::string name = "," + station + "." + sensor + ",";
         TTimeDecoder decode;
+        // The date text of the day of the last point.
+        char dateText[24];
+        std::size_t dateLength = 0;
+        TDateTimeParts dateOf;
         for (std::size_t i = 0; i < points.Count(); ++i) {
             const TDateTimeParts t = decode(points.X(i));
             // Date and time, the name and the value: room for the longest.
@@ -466,13 +470,18 @@ bool WriteChartLog(const TChart& chart, TByteSink& sink, const TExportForms& for
             std::string line;
             if (!fits) line.resize(room);
             char* const start = fits ? out.Room(room) : line.data();
-            char* p = Put2(start, t.Month);
-            *p++ = forms.DateSeparator;
-            p = Put2(p, t.Day);
-            *p++ = forms.DateSeparator;
-            p = PutYear(p, t.Year);
-            *p++ = ' ';
-            p = PutTime(p, t, forms.TimeSeparator);
+            if (t.Day != dateOf.Day || t.Month != dateOf.Month || t.Year != dateOf.Year) {
+                char* d = Put2(dateText, t.Month);
+                *d++ = forms.DateSeparator;
+                d = Put2(d, t.Day);
+                *d++ = forms.DateSeparator;
+                d = PutYear(d, t.Year);
+                *d++ = ' ';
+                dateLength = static_cast<std::size_t>(d - dateText);
+                dateOf = t;
+            }
+            std::memcpy(start, dateText, dateLength);
+            char* p = PutTime(start + dateLength, t, forms.TimeSeparator);
             std::memcpy(p, name.data(), name.size());
             p = PutValueText(p + name.size(), points.Y(i), forms.DecimalSeparator);
             *p++ = '\r';
