@@ -252,7 +252,7 @@ void TBIFF2::WriteCell(int CellType_, int Row_, int Col_, const void* Data_) {
         *record_++ = *value != 0 ? 1 : 0;
         *record_++ = 0;  // not an error value
     }
-    std::memcpy(record_, value, RecordLength);
+    if (RecordLength > 0) std::memcpy(record_, value, RecordLength);
     record_ += RecordLength;
     EndRecord();
 }
