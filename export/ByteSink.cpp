@@ -50,10 +50,10 @@ void TSinkWriter::Send(const char* data, std::size_t size) {
 }
 
 void TSinkWriter::Flush() {
-    if (buffer_.empty()) return;
+    if (size_ == 0) return;
     // Dropped either way: after a failure nothing is sent twice.
-    const bool ok = sink_.Write(buffer_.data(), buffer_.size());
-    buffer_.clear();
+    const bool ok = sink_.Write(buffer_.get(), size_);
+    size_ = 0;
     if (!ok) throw EInOutError(sink_.ErrorText());
 }
 

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -66,25 +68,23 @@ class TSinkWriter {
 public:
     static constexpr std::size_t kCapacity = 1 << 16;
 
-    explicit TSinkWriter(TByteSink& sink) : sink_(sink) { buffer_.reserve(kCapacity + 512); }
+    explicit TSinkWriter(TByteSink& sink) : sink_(sink), buffer_(new char[kCapacity]) {}
 
     void Put(const char* data, std::size_t size) {
-        if (buffer_.size() + size > kCapacity) Flush();
-        if (size > kCapacity)
-            Send(data, size);
-        else
-            buffer_.append(data, size);
+        if (size_ + size > kCapacity) Flush();
+        if (size > kCapacity) return Send(data, size);
+        std::memcpy(buffer_.get() + size_, data, size);
+        size_ += size;
     }
     void Put(std::string_view text) { Put(text.data(), text.size()); }
-    void Put(char c) {
-        if (buffer_.size() >= kCapacity) Flush();
-        buffer_.push_back(c);
+
+    // Room for n <= kCapacity bytes at the end: write them there, then
+    // Advance to the end of what was written.
+    char* Room(std::size_t n) {
+        if (size_ + n > kCapacity) Flush();
+        return buffer_.get() + size_;
     }
-    // For appending a short piece in place; call Flushed() afterwards.
-    std::string& Buffer() { return buffer_; }
-    void Flushed() {
-        if (buffer_.size() >= kCapacity) Flush();
-    }
+    void Advance(const char* end) { size_ = static_cast<std::size_t>(end - buffer_.get()); }
 
     // Hands what is collected to the sink. Raises EInOutError.
     void Flush();
@@ -95,7 +95,8 @@ private:
     void Send(const char* data, std::size_t size);
 
     TByteSink& sink_;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t size_ = 0;
 };
 
 }  // namespace qx

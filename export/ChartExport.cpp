@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "chart/Chart.h"
 #include "export/WriteXls.h"
@@ -42,6 +43,62 @@ void Append2(std::string& out, int value) {
     } else {
         AppendDigits(out, value, 2);
     }
+}
+
+// DecodeDateTime of a run of date-times, most of them on the same day: the
+// calendar date is worked out once a day.
+class TTimeDecoder {
+public:
+    TDateTimeParts operator()(TDateTime time) {
+        // The days of the years 1900 to 9999; others take the long road.
+        if (!(time >= 0 && time < 2958464.0)) return DecodeDateTime(time);
+        const double whole = std::trunc(time);
+        long long day = static_cast<long long>(whole);
+        long long second = std::llround((time - whole) * 86400.0);
+        if (second >= 86400) {
+            second -= 86400;
+            ++day;
+        }
+        if (day != day_) {
+            date_ = DecodeDateTime(static_cast<double>(day));
+            day_ = day;
+        }
+        TDateTimeParts parts = date_;
+        const int s = static_cast<int>(second);
+        parts.Hour = s / 3600;
+        parts.Minute = s / 60 % 60;
+        parts.Second = s % 60;
+        return parts;
+    }
+
+private:
+    long long day_ = -1;
+    TDateTimeParts date_;
+};
+
+// Fixed-width pieces of a time text, written at p; each returns the end.
+char* Put2(char* p, int value) {
+    if (value < 0 || value > 99) value = 0;
+    p[0] = static_cast<char>('0' + value / 10);
+    p[1] = static_cast<char>('0' + value % 10);
+    return p + 2;
+}
+
+char* PutYear(char* p, int year) {
+    if (year >= 0 && year <= 9999) return Put2(Put2(p, year / 100), year % 100);
+    std::string y;
+    AppendDigits(y, year, 4);
+    std::memcpy(p, y.data(), y.size());
+    return p + y.size();
+}
+
+// hh T nn T ss
+char* PutTime(char* p, const TDateTimeParts& t, char separator) {
+    p = Put2(p, t.Hour);
+    *p++ = separator;
+    p = Put2(p, t.Minute);
+    *p++ = separator;
+    return Put2(p, t.Second);
 }
 
 // Calls visit(station, sensor, series) for every series and visit's point
@@ -242,6 +299,22 @@ TDateTimePicture::TDateTimePicture(std::string_view picture) {
             default: literal(std::string_view(&picture[i], 1)), ++i;
         }
     }
+    for (const Step& step : steps_) {
+        switch (step.field) {
+            case Field::Literal: break;
+            case Field::Day:
+            case Field::Day2:
+            case Field::DayName:
+            case Field::DayLongName:
+            case Field::Month:
+            case Field::Month2:
+            case Field::MonthName:
+            case Field::MonthLongName:
+            case Field::Year2:
+            case Field::Year4: hasDate_ = true; break;
+            default: hasTime_ = true;
+        }
+    }
 }
 
 void TDateTimePicture::Append(TDateTime time, std::string& out) const {
@@ -255,7 +328,19 @@ void TDateTimePicture::Append(TDateTime time, std::string& out) const {
         rest += kDayMs;
         --day;
     }
-    const TDateTimeParts date = DecodeDateTime(static_cast<double>(day));
+    if (hasTime_) return AppendFields(day, rest, out);
+    if (!cached_ || day != cachedDay_) {
+        cachedText_.clear();
+        AppendFields(day, rest, cachedText_);
+        cachedDay_ = day;
+        cached_ = true;
+    }
+    out += cachedText_;
+}
+
+void TDateTimePicture::AppendFields(long long day, long long rest, std::string& out) const {
+    const TDateTimeParts date =
+        hasDate_ ? DecodeDateTime(static_cast<double>(day)) : TDateTimeParts{};
     const int hour = static_cast<int>(rest / 3600000);
     const int minute = static_cast<int>(rest / 60000 % 60);
     const int second = static_cast<int>(rest / 1000 % 60);
@@ -295,28 +380,62 @@ void TDateTimePicture::Append(TDateTime time, std::string& out) const {
     }
 }
 
-void AppendValueText(double value, char decimalSeparator, std::string& out) {
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    // Significant digits of the shortest text: the digits of its mantissa
-    // without leading zeros.
-    int digits = 0;
-    bool leading = true;
-    for (const char* p = buffer; p != result.ptr && *p != 'e'; ++p) {
-        if (*p < '0' || *p > '9') continue;
-        if (leading && *p == '0') continue;
-        leading = false;
-        ++digits;
+char* PutValueText(char* p, double value, char decimalSeparator) {
+    if (value == 0) {
+        *p = '0';
+        return p + 1;
     }
-    if (digits > 15)
-        result =
-            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    // Most values are short decimals: the fewest decimals (at most nine) whose
+    // integer reads back as the value, written in fixed notation as %g
+    // would (exponents -4 to 14).
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e-4 && magnitude < 1e15) {
+        double scale = 1;
+        for (int k = 0; k <= 9; ++k, scale *= 10) {
+            const double scaled = std::nearbyint(value * scale);
+            if (std::fabs(scaled) >= 1e15) break;
+            if (scaled / scale != value) continue;
+            long long digits = static_cast<long long>(scaled);
+            if (digits < 0) {
+                *p++ = '-';
+                digits = -digits;
+            }
+            char text[24];
+            int n = 0;
+            for (; digits != 0 || n <= k; digits /= 10)
+                text[n++] = static_cast<char>('0' + digits % 10);
+            while (n > k) *p++ = text[--n];
+            if (k > 0) *p++ = decimalSeparator;
+            while (n > 0) *p++ = text[--n];
+            return p;
+        }
+    }
+    char* const end = p + kValueTextRoom;
+    auto result = std::to_chars(p, end, value);
     if (result.ec != std::errc()) {
-        out.push_back('0');
-        return;
+        *p = '0';
+        return p + 1;
     }
-    for (const char* p = buffer; p != result.ptr; ++p)
-        out.push_back(*p == '.' ? decimalSeparator : *p);
+    // More than 15 significant digits need a text of at least 16 characters.
+    if (result.ptr - p > 15) {
+        int digits = 0;
+        bool leading = true;
+        for (const char* q = p; q != result.ptr && *q != 'e'; ++q) {
+            if (*q < '0' || *q > '9' || (leading && *q == '0')) continue;
+            leading = false;
+            ++digits;
+        }
+        if (digits > 15) result = std::to_chars(p, end, value, std::chars_format::general, 15);
+    }
+    if (decimalSeparator != '.')
+        for (char* q = p; q != result.ptr; ++q)
+            if (*q == '.') *q = decimalSeparator;
+    return result.ptr;
+}
+void AppendValueText(double value, char decimalSeparator, std::string& out) {
+    char buffer[kValueTextRoom];
+    out.append(buffer,
+               static_cast<std::size_t>(PutValueText(buffer, value, decimalSeparator) - buffer));
 }
 
 void SplitSeriesTitle(const std::string& title, std::string& station, std::string& sensor) {
@@ -335,33 +454,47 @@ bool WriteChartLog(const TChart& chart, TByteSink& sink, const TExportForms& for
                    const TExportProgress& progress) {
     TSinkWriter out(sink);
     TProgressCounter counter(progress, ExportPointCount(chart));
-    const bool complete = ForEachSeries(
-        chart,
-        [&](const std::string& station, const std::string& sensor, const TChartSeries& series) {
-            std::string name = "," + station + "." + sensor + ",";
-            for (std::size_t i = 0; i < series.Count(); ++i) {
-                const TDateTimeParts t = DecodeDateTime(series.X(i));
-                std::string& b = out.Buffer();
-                Append2(b, t.Month);
-                b.push_back(forms.DateSeparator);
-                Append2(b, t.Day);
-                b.push_back(forms.DateSeparator);
-                AppendDigits(b, t.Year, 4);
-                b.push_back(' ');
-                Append2(b, t.Hour);
-                b.push_back(forms.TimeSeparator);
-                Append2(b, t.Minute);
-                b.push_back(forms.TimeSeparator);
-                Append2(b, t.Second);
-                b += name;
-                AppendValueText(series.Y(i), forms.DecimalSeparator, b);
-                b += "\r\n";
-                out.Flushed();
-                if (!counter.Step()) return false;
+    const auto series = [&](const std::string& station, const std::string& sensor,
+                            const TChartSeries& points) {
+        const std::string name = "," + station + "." + sensor + ",";
+        TTimeDecoder decode;
+        // The date text of the day of the last point.
+        char dateText[24];
+        std::size_t dateLength = 0;
+        TDateTimeParts dateOf;
+        for (std::size_t i = 0; i < points.Count(); ++i) {
+            const TDateTimeParts t = decode(points.X(i));
+            // Date and time, the name and the value: room for the longest.
+            const std::size_t room = 32 + name.size() + kValueTextRoom + 2;
+            const bool fits = room <= TSinkWriter::kCapacity;
+            std::string line;
+            if (!fits) line.resize(room);
+            char* const start = fits ? out.Room(room) : line.data();
+            if (t.Day != dateOf.Day || t.Month != dateOf.Month || t.Year != dateOf.Year) {
+                char* d = Put2(dateText, t.Month);
+                *d++ = forms.DateSeparator;
+                d = Put2(d, t.Day);
+                *d++ = forms.DateSeparator;
+                d = PutYear(d, t.Year);
+                *d++ = ' ';
+                dateLength = static_cast<std::size_t>(d - dateText);
+                dateOf = t;
             }
-            return true;
-        });
-    if (!complete || !counter.Done()) return false;
+            std::memcpy(start, dateText, dateLength);
+            char* p = PutTime(start + dateLength, t, forms.TimeSeparator);
+            std::memcpy(p, name.data(), name.size());
+            p = PutValueText(p + name.size(), points.Y(i), forms.DecimalSeparator);
+            *p++ = '\r';
+            *p++ = '\n';
+            if (fits)
+                out.Advance(p);
+            else
+                out.Put(start, static_cast<std::size_t>(p - start));
+            if (!counter.Step()) return false;
+        }
+        return true;
+    };
+    if (!ForEachSeries(chart, series) || !counter.Done()) return false;
     out.Finish();
     return true;
 }
@@ -372,46 +505,44 @@ bool WriteChartXml(const TChart& chart, TByteSink& sink, const TExportForms& for
     out.Put("<?xml version=\"1.0\"?>\n<!--Exported data from QXDeduDevu-->\n");
     const std::size_t total = ExportPointCount(chart);
     TProgressCounter counter(progress, total);
+    std::string timeText;
+    std::string valueText;
+    std::string point;
+    const auto series = [&](const std::string& station, const std::string& sensor,
+                            const TChartSeries& points) {
+        // The station and sensor elements are the same for every point.
+        std::string head = " <DATA>\n";
+        AppendXmlElement(head, "STATION_ID", station);
+        AppendXmlElement(head, "SENSORNAME", sensor);
+        TTimeDecoder decode;
+        for (std::size_t i = 0; i < points.Count(); ++i) {
+            const TDateTimeParts t = decode(points.X(i));
+            char text[64];
+            char* p = PutYear(text, t.Year);
+            *p++ = '-';
+            p = Put2(p, t.Month);
+            *p++ = '-';
+            p = Put2(p, t.Day);
+            *p++ = ' ';
+            p = PutTime(p, t, forms.TimeSeparator);
+            timeText.assign(text, static_cast<std::size_t>(p - text));
+            valueText.clear();
+            AppendValueText(points.Y(i), forms.DecimalSeparator, valueText);
+            point = head;
+            AppendXmlElement(point, "TIME_TAG", timeText);
+            point += "  <SOURCE> </SOURCE>\n";
+            AppendXmlElement(point, "VALUE", valueText);
+            point += " </DATA>\n";
+            out.Put(point);
+            if (!counter.Step()) return false;
+        }
+        return true;
+    };
     if (total == 0) {
         out.Put("<QX_DATA/>\n");
     } else {
         out.Put("<QX_DATA>\n");
-        std::string timeText;
-        std::string valueText;
-        const bool complete = ForEachSeries(
-            chart,
-            [&](const std::string& station, const std::string& sensor, const TChartSeries& series) {
-                std::string head = " <DATA>\n";
-                AppendXmlElement(head, "STATION_ID", station);
-                AppendXmlElement(head, "SENSORNAME", sensor);
-                for (std::size_t i = 0; i < series.Count(); ++i) {
-                    const TDateTimeParts t = DecodeDateTime(series.X(i));
-                    timeText.clear();
-                    AppendDigits(timeText, t.Year, 4);
-                    timeText.push_back('-');
-                    Append2(timeText, t.Month);
-                    timeText.push_back('-');
-                    Append2(timeText, t.Day);
-                    timeText.push_back(' ');
-                    Append2(timeText, t.Hour);
-                    timeText.push_back(forms.TimeSeparator);
-                    Append2(timeText, t.Minute);
-                    timeText.push_back(forms.TimeSeparator);
-                    Append2(timeText, t.Second);
-                    valueText.clear();
-                    AppendValueText(series.Y(i), forms.DecimalSeparator, valueText);
-                    std::string& b = out.Buffer();
-                    b += head;
-                    AppendXmlElement(b, "TIME_TAG", timeText);
-                    b += "  <SOURCE> </SOURCE>\n";
-                    AppendXmlElement(b, "VALUE", valueText);
-                    b += " </DATA>\n";
-                    out.Flushed();
-                    if (!counter.Step()) return false;
-                }
-                return true;
-            });
-        if (!complete) return false;
+        if (!ForEachSeries(chart, series)) return false;
         out.Put("</QX_DATA>\n");
     }
     if (!counter.Done()) return false;
@@ -423,7 +554,7 @@ bool WriteChartXls(const TChart& chart, TBIFF2& writer, const TExportForms& form
                    const TExportProgress& progress, std::size_t* rows) {
     const std::size_t points = ExportPointCount(chart);
     TProgressCounter counter(progress, points < kXlsMaxRows ? points : kXlsMaxRows);
-    const TDateTimePicture date(forms.ShortDateFormat);
+    TDateTimePicture date(forms.ShortDateFormat);
     const TDateTimePicture time(forms.LongTimeFormat);
     std::string timeText;
     int row = 0;
@@ -433,26 +564,26 @@ bool WriteChartXls(const TChart& chart, TBIFF2& writer, const TExportForms& form
         else
             writer.WriteLabelCell(r, col, text);
     };
-    const bool complete = ForEachSeries(
-        chart,
-        [&](const std::string& station, const std::string& sensor, const TChartSeries& series) {
-            for (std::size_t i = 0; i < series.Count(); ++i) {
-                if (static_cast<std::size_t>(row) >= kXlsMaxRows) return true;
-                timeText.clear();
-                date.Append(series.X(i), timeText);
-                timeText.push_back(' ');
-                time.Append(series.X(i), timeText);
-                label(row, 0, station);
-                label(row, 1, sensor);
-                label(row, 2, timeText);
-                writer.WriteLabelCell(row, 3, " ");
-                const double value = series.Y(i);
-                writer.WriteCell(TBaseSave::kNumberCell, row, 4, &value);
-                ++row;
-                if (!counter.Step()) return false;
-            }
-            return true;
-        });
+    const auto series = [&](const std::string& station, const std::string& sensor,
+                            const TChartSeries& s) {
+        for (std::size_t i = 0; i < s.Count(); ++i) {
+            if (static_cast<std::size_t>(row) >= kXlsMaxRows) return true;
+            timeText.clear();
+            date.Append(s.X(i), timeText);
+            timeText.push_back(' ');
+            time.Append(s.X(i), timeText);
+            label(row, 0, station);
+            label(row, 1, sensor);
+            label(row, 2, timeText);
+            writer.WriteLabelCell(row, 3, " ");
+            const double value = s.Y(i);
+            writer.WriteCell(TBaseSave::kNumberCell, row, 4, &value);
+            ++row;
+            if (!counter.Step()) return false;
+        }
+        return true;
+    };
+    const bool complete = ForEachSeries(chart, series);
     if (rows) *rows = static_cast<std::size_t>(row);
     return complete && counter.Done();
 }

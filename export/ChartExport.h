@@ -45,7 +45,8 @@ struct TExportForms {
 class TDateTimePicture {
 public:
     explicit TDateTimePicture(std::string_view picture);
-    // Appends the text of a date-time, rounded to the millisecond.
+    // Appends the text of a date-time, rounded to the millisecond. A
+    // picture of date fields only keeps its last day's text (not thread-safe).
     void Append(TDateTime time, std::string& out) const;
 
 private:
@@ -78,13 +79,24 @@ private:
         Field field;
         std::string literal;
     };
+    void AppendFields(long long day, long long millisecond, std::string& out) const;
+
     std::vector<Step> steps_;
     bool twelveHour_ = false;
+    bool hasDate_ = false;
+    bool hasTime_ = false;
+    mutable long long cachedDay_ = 0;
+    mutable bool cached_ = false;
+    mutable std::string cachedText_;
 };
 
 // The shortest text that reads back as the value, or its 15 significant
 // digits when the shortest needs more; the given decimal separator.
 void AppendValueText(double value, char decimalSeparator, std::string& out);
+// The same written at p, which has room for kValueTextRoom characters;
+// returns the end.
+inline constexpr std::size_t kValueTextRoom = 32;
+char* PutValueText(char* p, double value, char decimalSeparator);
 
 // Station and sensor of a series title, scanned with "%s.%s": a title
 // without "." is all station, with an empty sensor.

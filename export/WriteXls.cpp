@@ -1,6 +1,7 @@
 #include "export/WriteXls.h"
 
 #include <bit>
+#include <cstring>
 
 namespace qx {
 namespace {
@@ -113,24 +114,33 @@ void TBIFF2::Close() {
     closed_ = true;
     if (failed_) return;
     WriteEof();
-    out_.Finish();
-}
-
-void TBIFF2::PutWord(std::uint16_t w) {
-    std::string& b = out_.Buffer();
-    b.push_back(static_cast<char>(w & 0xFF));
-    b.push_back(static_cast<char>(w >> 8));
-}
-
-void TBIFF2::WriteRecordHeader() {
     try {
-        PutWord(RecordId);
-        PutWord(RecordLength);
-        out_.Flushed();
+        out_.Finish();
     } catch (...) {
         failed_ = true;
         throw;
     }
+}
+
+void TBIFF2::PutWord(std::uint16_t w) {
+    *record_++ = static_cast<char>(w & 0xFF);
+    *record_++ = static_cast<char>(w >> 8);
+}
+
+void TBIFF2::WriteRecordHeader() {
+    // Room for the longest record; the bytes go straight into the output.
+    try {
+        record_ = out_.Room(4 + 7 + 1 + 255);
+    } catch (...) {
+        failed_ = true;
+        throw;
+    }
+    PutWord(RecordId);
+    PutWord(RecordLength);
+}
+
+void TBIFF2::EndRecord() {
+    out_.Advance(record_);
 }
 
 void TBIFF2::SetBofHeader() {
@@ -148,6 +158,7 @@ void TBIFF2::WriteBof() {
     WriteRecordHeader();
     PutWord(0x0000);  // version
     PutWord(0x0010);  // worksheet
+    EndRecord();
 }
 
 void TBIFF2::WriteDimensions() {
@@ -157,12 +168,14 @@ void TBIFF2::WriteDimensions() {
     PutWord(LastRow);
     PutWord(FirstCol);
     PutWord(LastCol);
+    EndRecord();
 }
 
 void TBIFF2::WriteEof() {
     RecordId = 10;
     RecordLength = 0;
     WriteRecordHeader();
+    EndRecord();
 }
 
 void TBIFF2::WriteBlank() {
@@ -206,8 +219,10 @@ void TBIFF2::WriteBoolean() {
 void TBIFF2::WriteCellPrefix() {
     PutWord(static_cast<std::uint16_t>(Row & 0xFFFF));
     PutWord(static_cast<std::uint16_t>(Col & 0xFFFF));
-    std::string& b = out_.Buffer();
-    b.append(3, '\0');  // cell attributes
+    // Cell attributes.
+    *record_++ = 0;
+    *record_++ = 0;
+    *record_++ = 0;
 }
 
 void TBIFF2::WriteCell(int CellType_, int Row_, int Col_, const void* Data_) {
@@ -231,14 +246,15 @@ void TBIFF2::WriteCell(int CellType_, int Row_, int Col_, const void* Data_) {
         default: return;
     }
     WriteCellPrefix();
-    std::string& b = out_.Buffer();
     if (CellType == kLabelCell) {
-        b.push_back(static_cast<char>(RecordLength));
+        *record_++ = static_cast<char>(RecordLength);
     } else if (CellType == kBooleanCell) {
-        b.push_back(*value != 0 ? 1 : 0);
-        b.push_back(0);  // not an error value
+        *record_++ = *value != 0 ? 1 : 0;
+        *record_++ = 0;  // not an error value
     }
-    if (RecordLength > 0) b.append(value, RecordLength);
+    if (RecordLength > 0) std::memcpy(record_, value, RecordLength);
+    record_ += RecordLength;
+    EndRecord();
 }
 
 void TBIFF2::WriteLabelCell(int Row_, int Col_, std::string_view utf8) {

@@ -99,6 +99,8 @@ private:
     void Start();
     void PutWord(std::uint16_t w);
     void WriteCellPrefix();
+    // The record written since WriteRecordHeader joins the output.
+    void EndRecord();
 
     std::unique_ptr<TFileSink> file_;
     TSinkWriter out_;
@@ -106,6 +108,8 @@ private:
     bool failed_ = false;
     std::uint16_t RecordId = 0;
     std::uint16_t RecordLength = 0;
+    // Where the record being written goes on.
+    char* record_ = nullptr;
     // The label's bytes, converted.
     char label_[255] = {};
     std::size_t labelLength_ = 0;
