@@ -75,7 +75,7 @@ public:
     ~TConnection() { QDBusConnection::disconnectFromBus(name_); }
     TConnection(const TConnection&) = delete;
     TConnection& operator=(const TConnection&) = delete;
-    const QDBusConnection& Bus() const { return bus_; }
+    QDBusConnection& Bus() { return bus_; }
 
 private:
     QString name_;
@@ -113,7 +113,7 @@ std::string TAvahiBrowser::HostOfInstance(const QString& name, const QString& do
 
 bool TAvahiBrowser::Browse(std::string& error) {
     TConnection connection(options_.BusAddress);
-    const QDBusConnection& bus = connection.Bus();
+    QDBusConnection& bus = connection.Bus();
     const int timeout = options_.CallTimeoutMs;
     if (!bus.isConnected() ||
         AvahiCall(bus, "/", ServerInterface, "GetVersionString", {}, timeout).type() !=
