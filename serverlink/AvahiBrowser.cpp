@@ -103,7 +103,7 @@ std::string TAvahiBrowser::LocalWorkgroup() {
 std::string TAvahiBrowser::HostOfInstance(const QString& name, const QString& domain) {
     QString host = name;
     // A workstation's instance name ends with its hardware address.
-    if (const qsizetype bracket = host.lastIndexOf(" ["); bracket > 0 && host.endsWith(']'))
+    if (const qsizetype bracket = host.lastIndexOf(" ["); bracket >= 0 && host.endsWith(']'))
         host.truncate(bracket);
     host = host.trimmed();
     if (host.isEmpty()) return {};
