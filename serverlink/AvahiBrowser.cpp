@@ -75,7 +75,7 @@ public:
     ~TConnection() { QDBusConnection::disconnectFromBus(name_); }
     TConnection(const TConnection&) = delete;
     TConnection& operator=(const TConnection&) = delete;
-    const QDBusConnection& Bus() const { return bus_; }
+    QDBusConnection& Bus() { return bus_; }
 
 private:
     QString name_;
@@ -103,7 +103,7 @@ std::string TAvahiBrowser::LocalWorkgroup() {
 std::string TAvahiBrowser::HostOfInstance(const QString& name, const QString& domain) {
     QString host = name;
     // A workstation's instance name ends with its hardware address.
-    if (const qsizetype bracket = host.lastIndexOf(" ["); bracket > 0 && host.endsWith(']'))
+    if (const qsizetype bracket = host.lastIndexOf(" ["); bracket >= 0 && host.endsWith(']'))
         host.truncate(bracket);
     host = host.trimmed();
     if (host.isEmpty()) return {};
@@ -113,7 +113,7 @@ std::string TAvahiBrowser::HostOfInstance(const QString& name, const QString& do
 
 bool TAvahiBrowser::Browse(std::string& error) {
     TConnection connection(options_.BusAddress);
-    const QDBusConnection& bus = connection.Bus();
+    QDBusConnection& bus = connection.Bus();
     const int timeout = options_.CallTimeoutMs;
     if (!bus.isConnected() ||
         AvahiCall(bus, "/", ServerInterface, "GetVersionString", {}, timeout).type() !=

@@ -28,7 +28,8 @@ public:
 
     // The browsing service's own network provider.
     virtual std::string ProviderName() = 0;
-    // This computer's name.
+    // This computer's name. Asked after the root level was read, as is the
+    // workgroup.
     virtual std::string ComputerName() = 0;
     // This computer's workgroup or domain; empty when unknown.
     virtual std::string LocalWorkgroup() = 0;

@@ -60,8 +60,12 @@ TCustomNetTreeView::TCustomNetTreeView(QWidget* parent) : QTreeWidget(parent) {
 }
 
 TCustomNetTreeView::~TCustomNetTreeView() {
-    // The worker ends by itself; what it finds is no longer wanted.
-    if (worker_) worker_->Cancel();
+    // What the worker finds is no longer wanted. It is let finish (a browse
+    // is bounded) so that it does not outlive the bus library at program end.
+    if (worker_) {
+        worker_->Cancel();
+        worker_->wait(10000);
+    }
 }
 
 int TCustomNetTreeView::ImageIndex(const QTreeWidgetItem* node) {

@@ -112,12 +112,13 @@ void SortNetNodes(std::vector<TNetNode>& nodes) {
 TNetTree FillNetTree(INetBrowser& browser, TResourceType type,
                      const std::function<bool()>& cancelled) {
     TNetTree tree;
-    tree.ComputerName = browser.ComputerName();
-    tree.LocalWorkgroup = browser.LocalWorkgroup();
     TFill fill(browser, type, cancelled);
     fill.provider_ = browser.ProviderName();
     std::vector<TNetNode> top;
     fill.Level(nullptr, top, 0, top);
+    // Asked once the network has been read: a browser may learn them there.
+    tree.ComputerName = browser.ComputerName();
+    tree.LocalWorkgroup = browser.LocalWorkgroup();
     SortNetNodes(top);
     // The local workgroup's members also at the top, before everything else.
     std::vector<TNetNode> copies;

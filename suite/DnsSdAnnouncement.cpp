@@ -3,6 +3,7 @@
 #include <QByteArrayList>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QSysInfo>
 
@@ -59,6 +60,8 @@ bool TDnsSdAnnouncement::Announce(const QString& busAddress, QString* error,
     if (group.type() != QDBusMessage::ReplyMessage || group.arguments().isEmpty())
         return fail("Avahi is not running");
     const QString path = qvariant_cast<QDBusObjectPath>(group.arguments().first()).path();
+    // The TXT record is an array of byte arrays ("aay").
+    qDBusRegisterMetaType<QByteArrayList>();
     const QString name = QSysInfo::machineHostName();
     const QByteArrayList txt{QByteArray("port=") + QByteArray::number(port)};
     const QDBusMessage added =

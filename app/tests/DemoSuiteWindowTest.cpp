@@ -13,11 +13,14 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -34,6 +37,9 @@
 #include "pages/ListPageCore.h"
 #include "pages/ListTab.h"
 #include "protocol/SuiteProtocol.h"
+#include "serverlink/ConnectForm.h"
+#include "serverlink/VSNView.h"
+#include "serverlink/tests/FakeNetBrowser.h"
 #include "shell/StatusPanel.h"
 #include "system/QtText.h"
 
@@ -98,6 +104,7 @@ protected:
         o.Link->LocalBus = *bus_;
         o.Link->Clock = clock_;
         o.ErrorDialog = [this](const QString& text) { errors_ << text; };
+        if (adjust_) adjust_(o);
         window_ = std::make_unique<TfrmQXZuz>(o);
         window_->OnConfirmShown = [](TfrmExitConfirm& d) { d.ExitResult = TfrmExitConfirm::Ok; };
         return *window_;
@@ -122,6 +129,8 @@ protected:
     HealthClock clock_;
     QTemporaryDir dir_;
     QStringList errors_;
+    // Changes the start options before the window is made.
+    std::function<void(TStartOptions&)> adjust_;
     std::unique_ptr<TfrmQXZuz> window_;
 };
 
@@ -332,6 +341,87 @@ TEST_F(DemoSuiteWindow, TheServerIndicatorShowsAttachedLostAndNotRunning) {
         painter.end();
         EXPECT_TRUE(sheet.save(shot));
     }
+}
+
+// A suite on another node's bus, reached over TCP through the bus
+// configuration shipped beside qxsetup (cookie authentication, only the
+// suite's names): choosing "Remote" with that node in the dialog attaches to
+// it, the caption names it, and its readings arrive.
+TEST_F(DemoSuiteWindow, ARemoteNodeChosenInTheDialogIsAttachedOverTcp) {
+    QTemporaryDir dir;
+    QFile shipped(QX_HOME "remote-node-bus.conf");
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    QByteArray config = shipped.readAll();
+    ASSERT_TRUE(config.contains("bind=127.0.0.1,port=47011"));
+    config.replace("port=47011", "port=0");  // a free port of its own
+    QFile conf(dir.filePath("bus.conf"));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly) && conf.write(config) == config.size());
+    conf.close();
+
+    QProcess daemon;
+    daemon.start("dbus-daemon",
+                 {"--nofork", "--print-address=1", "--config-file=" + conf.fileName()});
+    ASSERT_TRUE(daemon.waitForStarted());
+    ASSERT_TRUE(WaitFor([&] { return daemon.canReadLine(); }, 5000));
+    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    QProcess remoteSuite;
+    remoteSuite.start(QX_HOME "qxsetup", {"--bus", address});
+    const QString setupName = ToQString(suite::SetupServer.BusName);
+    QDBusConnection remote = QDBusConnection::connectToBus(address, "test-remote-node");
+    ASSERT_TRUE(remote.isConnected()) << remote.lastError().message().toStdString();
+    ASSERT_TRUE(
+        WaitFor([&] { return remote.interface()->isServiceRegistered(setupName).value(); }));
+
+    // Nobody else may take a name there, nor come in without a cookie.
+    EXPECT_FALSE(remote.registerService("Intruder.Name"));
+    QTcpSocket anonymous;
+    anonymous.connectToHost(
+        "127.0.0.1", static_cast<quint16>(address.section("port=", 1).section(',', 0, 0).toUInt()));
+    ASSERT_TRUE(anonymous.waitForConnected(5000));
+    anonymous.write(QByteArray("\0AUTH ANONYMOUS\r\n", 18));
+    ASSERT_TRUE(WaitFor([&] { return anonymous.canReadLine(); }, 5000));
+    EXPECT_EQ(anonymous.readLine(), "REJECTED DBUS_COOKIE_SHA1\r\n");
+
+    auto browser = test::TFakeNetBrowser::Sample();
+    browser->Levels["WORKGROUP"].push_back({"\\\\localhost", "Fake Network", true});
+    adjust_ = [&](TStartOptions& o) {
+        o.Link->RemoteAddress = [address](const std::string& node) {
+            return node == "localhost" ? address : RemoteBusAddress(node);
+        };
+        o.NetBrowser = [browser] { return browser; };
+    };
+    TfrmQXZuz& w = Start();
+    ASSERT_EQ(w.windowTitle(), "QX RIRovozer (local)");
+    w.RunConnectDialog = [](TfrmConnect& dialog) {
+        dialog.show();
+        dialog.lbxSelect->setCurrentRow(ncRemote);
+        EXPECT_TRUE(WaitFor([&] { return !dialog.VSNetTreeView->Filling(); }));
+        const QList<QTreeWidgetItem*> found =
+            dialog.VSNetTreeView->findItems("localhost", Qt::MatchExactly | Qt::MatchRecursive);
+        if (!found.isEmpty()) found.first()->setSelected(true);
+        dialog.btnOk->click();
+        return dialog.result();
+    };
+    Find<QAction>(w, "ConnectNodes1")->trigger();
+    EXPECT_EQ(w.windowTitle(), "QX RIRovozer (localhost)");
+    EXPECT_EQ(w.SetupNode, "localhost");
+    EXPECT_EQ(w.RtuNode, "localhost");
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
+    EXPECT_TRUE(w.Link()->Connection(suite::TServer::Rtu).Attached()) << Status();
+
+    QDBusInterface control(setupName, ToQString(suite::ControlPath),
+                           ToQString(suite::ControlInterface), remote);
+    const QDBusMessage sent =
+        control.call("Emit", "rtu", "$REALTIME", "05/12/2009 10:15:00,WX1.AIR,42.5");
+    ASSERT_NE(sent.type(), QDBusMessage::ErrorMessage) << sent.errorMessage().toStdString();
+    const TListPageCore& weather = ListCore(0);
+    EXPECT_TRUE(WaitFor([&] { return weather.Row(0).Value == "42.5"; })) << Status();
+
+    window_.reset();
+    QDBusConnection::disconnectFromBus("test-remote-node");
+    daemon.kill();  // the suite ends with its bus
+    daemon.waitForFinished();
+    EXPECT_TRUE(remoteSuite.waitForFinished(10000));
 }
 
 }  // namespace

@@ -325,7 +325,8 @@ TEST_F(DemoSuiteTest, RemoteNodesAreReachedOnTheirSuiteBusOverTcp) {
     Link().FileReset1Execute();
     EXPECT_EQ(host.messages, (Strings{Retrieving, "Ready.."}));
     EXPECT_EQ(host.caption, "QX RIRovozer (NODE1)");
-    EXPECT_EQ(asked, (Strings{"NODE1", "NODE1", "NODE1", "NODE1"}));
+    // Once to see that the node answers, then once per server.
+    EXPECT_EQ(asked, (Strings{"NODE1", "NODE1", "NODE1", "NODE1", "NODE1"}));
     EXPECT_FALSE(Owned(bus, suite::SetupServer));
     EXPECT_TRUE(Arrives("WX1.AIR=12.5 $REALTIME"));
     EXPECT_TRUE(Arrives("RIVER1.LEVEL=3.40 $GOESTIMED"));

@@ -7,8 +7,11 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include "protocol/Identifiers.h"
 #include "serverlink/tests/FakeSuite.h"
@@ -516,7 +519,11 @@ TEST_F(ServerLinkTest, ARemoteSetupNodeIsAttachedWithoutLookingForTheLocalServer
     Connect();
     EXPECT_EQ(asked, "FARAWAY");
     EXPECT_TRUE(started.empty());
-    EXPECT_EQ(host.messages, (Strings{Retrieving, Error4, "Ready.."}));
+    EXPECT_EQ(host.messages,
+              (Strings{Retrieving,
+                       "Error 1101: The remote node FARAWAY cannot be reached: 127.0.0.1 port 1: "
+                       "Connection refused",
+                       Error4, "Ready.."}));
     EXPECT_TRUE(host.dialogs.empty());
     EXPECT_EQ(host.caption, "QX RIRovozer (FARAWAY)");
     EXPECT_FALSE(Link().Connection(TServer::Setup).Attached());
@@ -532,6 +539,34 @@ TEST_F(ServerLinkTest, AnUnreachableRemoteDataNodeGivesItsServersErrorBox) {
     EXPECT_FALSE(Link().Connection(TServer::Rtu).Attached());
     EXPECT_TRUE(Link().Connection(TServer::Decode).HasSink());
     EXPECT_EQ(host.messages.back(), "Ready..");
+}
+
+// A node whose port takes the connection and never answers (a firewall that
+// swallows it, a hung host): the attempt ends at its time limit, events run
+// meanwhile, and the operator is told which node and why.
+TEST_F(ServerLinkTest, ASilentRemoteNodeIsGivenUpInTimeWhileEventsRun) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const QString port = QString::number(silent.serverPort());
+    host.nodes = {"SILENT", "SILENT", "SILENT", "SILENT"};
+    options.RemoteConnectTimeout = std::chrono::milliseconds(400);
+    options.RemoteAddress = [&](const std::string&) { return "tcp:host=127.0.0.1,port=" + port; };
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(10);
+    QElapsedTimer clock;
+    clock.start();
+    Connect();
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_GE(ticks, 10);
+    EXPECT_EQ(host.messages,
+              (Strings{Retrieving,
+                       "Error 1101: The remote node SILENT cannot be reached: 127.0.0.1 port " +
+                           port.toStdString() + ": no answer within 0.4 s",
+                       Error4, "Ready.."}));
+    EXPECT_TRUE(host.dialogs.empty());
+    EXPECT_EQ(host.caption, "QX RIRovozer (SILENT)");
 }
 
 TEST_F(ServerLinkTest, ConnectionsCloseInTheOrderRtuModbusDecodeSetup) {
