@@ -109,11 +109,6 @@ void TfrmChartTab::CreateToolBar() {
     actShowAxes->setCheckable(true);
     actPointer->setCheckable(true);
 
-    // wired to ShowPrintPreview() / ShowExportDialog() / EditGraphStyles()
-    actPrint->setEnabled(false);
-    actExport->setEnabled(false);
-    actEdit->setEnabled(false);
-
     // No failure of a command leaves its handler.
     auto command = [this](QAction* action, void (TfrmChartTab::*execute)(), const char* what) {
         connect(action, &QAction::triggered, this, [this, execute, what] {
@@ -124,10 +119,13 @@ void TfrmChartTab::CreateToolBar() {
             }
         });
     };
+    command(actPrint, &TfrmChartTab::ShowPrintPreview, "TfrmChartTab::ShowPrintPreview");
+    command(actExport, &TfrmChartTab::ShowExportDialog, "TfrmChartTab::ShowExportDialog");
     command(actCopy, &TfrmChartTab::CopyData, "TfrmChartTab: copying the chart");
     command(actShowAxes, &TfrmChartTab::actShowAxesExecute, "TfrmChartTab::actShowAxesExecute");
     command(actShowSnap, &TfrmChartTab::actShowSnapExecute, "TfrmChartTab::actShowSnapExecute");
     command(actPointer, &TfrmChartTab::actPointerExecute, "TfrmChartTab::actPointerExecute");
+    command(actEdit, &TfrmChartTab::EditGraphStyles, "TfrmChartTab::EditGraphStyles");
 
     const struct {
         QAction* action;

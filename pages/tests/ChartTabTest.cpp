@@ -513,8 +513,8 @@ TEST_F(ChartTabTest, ToolBarShowsTheGraphCommandsInOrder) {
         const char* hint;
         bool enabled;
     } expected[] = {
-        {"tbtnPrint", "actPrint", "&Print...", "Print", false},
-        {"tbtnExport", "actExport", "&Export...", "Export the data to files...", false},
+        {"tbtnPrint", "actPrint", "&Print...", "Print", true},
+        {"tbtnExport", "actExport", "&Export...", "Export the data to files...", true},
         {nullptr, nullptr, nullptr, nullptr, true},
         {"tbtnCopy", "actCopy", "&Copy", "Copy the graph to clipboard", true},
         {nullptr, nullptr, nullptr, nullptr, true},
@@ -523,7 +523,7 @@ TEST_F(ChartTabTest, ToolBarShowsTheGraphCommandsInOrder) {
         {"tbtnSnap", "actShowSnap", "&Data Under Cursor",
          "Snap cursor to data points and display data values on status bar", true},
         {"tbtnPointer", "actPointer", "&Show Pointer", "", true},
-        {"tbtnEdit", "actEdit", "Graph &Styles...", "Edit extended graph styles", false},
+        {"tbtnEdit", "actEdit", "Graph &Styles...", "Edit extended graph styles", true},
     };
     const QList<QAction*> actions = page_.tbGraph->actions();
     ASSERT_EQ(actions.size(), static_cast<qsizetype>(std::size(expected)));
