@@ -96,7 +96,7 @@ void EditorShots(const QString& dir) {
         TChart chart;
         Fill(chart, true, 4);
         TChartEditor editor(chart);
-        editor.lstAxes->setCurrentRow(3);
+        editor.lstAxes->setCurrentRow(dark ? 1 : 3);  // the time axis, a value axis
         editor.show();
         for (int tab = 0; tab < editor.pgEditor->count(); ++tab) {
             editor.pgEditor->setCurrentIndex(tab);
