@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "chart/ChartView.h"
 #include "chart/ChartSave.h"
+#include "chart/ChartView.h"
 #include "pages/ChartPageCore.h"
 #include "pages/WatchTab.h"
 
