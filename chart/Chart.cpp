@@ -215,8 +215,21 @@ TChartSeries& TChart::AddSeries(std::string title) {
     for (const auto& s : series_) {
         if (s->paletteIndex_ < held.size()) held[s->paletteIndex_] = true;
     }
+    // The first free entry whose colour no series shows yet: the palette
+    // repeats some colours (its first two are both red), and two lines in
+    // one colour cannot be told apart. Once every colour is shown, the
+    // first free entry.
+    const auto shown = [&](TChartColor c) {
+        for (const auto& s : series_)
+            if (s->color_ == c) return true;
+        return false;
+    };
     std::size_t index = 0;
-    while (index < held.size() && held[index]) ++index;
+    while (index < held.size() && (held[index] || shown(palette_[index]))) ++index;
+    if (index == held.size()) {
+        index = 0;
+        while (index < held.size() && held[index]) ++index;
+    }
     if (index == held.size()) index = series_.size();
     auto series = std::unique_ptr<TChartSeries>(new TChartSeries(this, nextSeriesId_++));
     series->paletteIndex_ = index;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "chart/Chart.h"
 
@@ -107,10 +109,19 @@ TEST(Chart, SeriesTakePaletteColoursInOrderAndReuseFreedOnes) {
     EXPECT_EQ(SeriesPalette[36], TChartColor::Rgb(192, 220, 192));
     TChart chart;
     for (int i = 0; i < 40; ++i) chart.AddSeries();
-    for (int i = 0; i < 37; ++i) EXPECT_EQ(chart.Series(i).Color(), SeriesPalette[i]) << i;
+    // The palette repeats colours (entries 0 and 1 are both red): series
+    // take its distinct colours first, in order, then the repeats.
+    std::vector<TChartColor> distinct;
+    for (const TChartColor c : SeriesPalette)
+        if (std::find(distinct.begin(), distinct.end(), c) == distinct.end()) distinct.push_back(c);
+    for (std::size_t i = 0; i < distinct.size(); ++i)
+        EXPECT_EQ(chart.Series(static_cast<int>(i)).Color(), distinct[i]) << i;
+    EXPECT_EQ(chart.Series(1).Color(), SeriesPalette[2]);
+    EXPECT_EQ(chart.Series(static_cast<int>(distinct.size())).Color(), SeriesPalette[1]);
     EXPECT_EQ(chart.Series(37).Color(), SeriesPalette[0]);
+    // A freed colour is taken again first.
     chart.RemoveSeries(3);
-    EXPECT_EQ(chart.AddSeries().Color(), SeriesPalette[3]);
+    EXPECT_EQ(chart.AddSeries().Color(), SeriesPalette[4]);
 }
 
 TEST(Chart, ChangesCallTheHandlerOncePerLayout) {
