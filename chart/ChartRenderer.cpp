@@ -1,6 +1,7 @@
 #include "chart/ChartRenderer.h"
 
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -232,38 +233,69 @@ private:
         // than three device pixels have round ends narrower than the span
         // and keep the run in the line.
         spans_.clear();
+        pixelSpans_.clear();
+        pixelEnds_.clear();
         const bool spans = o_.decimate && lineWidth_ <= 3;
+        // Drawn onto whole pixels of an image, one pixel wide spans are
+        // filled as pixel rectangles (Qt's fast path): the interior whole,
+        // the end pixels at the cover an antialiased span gives them.
+        const QTransform& toDevice = p_.deviceTransform();
+        const bool pixelSpans = spans && lineWidth_ == 1 && dpr == 1 && p_.paintEngine() &&
+                                p_.paintEngine()->type() == QPaintEngine::Raster &&
+                                toDevice.type() <= QTransform::TxTranslate &&
+                                toDevice.dx() == std::trunc(toDevice.dx()) &&
+                                toDevice.dy() == std::trunc(toDevice.dy());
         const double half = lineWidth_ / 2;
         const double inset = lineWidth_ == 1 ? kThinSpanInset : 0;
+        // Only the rows of a column's minimum and maximum are drawn.
+        auto rows = [&grid](double v) { return grid.Row(v); };
         if (spans) {
-            ForEachColumn(points, map, i0, i1, [&](const TColumnSummary& c) {
-                const double first = points.Y(c.first);
-                const double last = points.Y(c.last);
-                AddVertex(poly_, grid.Snapped(c.column, first));
-                const double a = grid.Row(c.values.min);
-                const double b = grid.Row(c.values.max);
-                if (a != b) {
-                    const double x = leftDev + static_cast<double>(c.column) + grid.offset - half;
-                    const double y = std::min(a, b) + grid.offset - half + inset;
-                    spans_.append(QRectF(x / dpr, y / dpr, lineWidth_ / dpr,
-                                         (std::abs(a - b) + lineWidth_ - 2 * inset) / dpr));
-                }
-                AddVertex(poly_, grid.Snapped(c.column, last));
-            });
+            ForEachColumn(
+                points, map, i0, i1,
+                [&](const TColumnSummary& c) {
+                    const double first = points.Y(c.first);
+                    const double last = points.Y(c.last);
+                    AddVertex(poly_, grid.Snapped(c.column, first));
+                    const double a = grid.Row(c.values.min);
+                    const double b = grid.Row(c.values.max);
+                    if (a != b && pixelSpans) {
+                        const int x = static_cast<int>(leftDev) + static_cast<int>(c.column);
+                        const int lo = static_cast<int>(std::min(a, b));
+                        const int hi = static_cast<int>(std::max(a, b));
+                        if (!o_.antialiasing) {
+                            pixelSpans_.append(QRect(x, lo, 1, hi - lo + 1));
+                        } else {
+                            if (hi - lo > 1) pixelSpans_.append(QRect(x, lo + 1, 1, hi - lo - 1));
+                            pixelEnds_.append(QPoint(x, lo));
+                            pixelEnds_.append(QPoint(x, hi));
+                        }
+                    } else if (a != b) {
+                        const double x =
+                            leftDev + static_cast<double>(c.column) + grid.offset - half;
+                        const double y = std::min(a, b) + grid.offset - half + inset;
+                        spans_.append(QRectF(x / dpr, y / dpr, lineWidth_ / dpr,
+                                             (std::abs(a - b) + lineWidth_ - 2 * inset) / dpr));
+                    }
+                    AddVertex(poly_, grid.Snapped(c.column, last));
+                },
+                rows);
         } else if (o_.decimate) {
-            ForEachColumn(points, map, i0, i1, [&](const TColumnSummary& c) {
-                const double first = points.Y(c.first);
-                const double last = points.Y(c.last);
-                AddVertex(poly_, grid.Snapped(c.column, first));
-                if (first <= last) {
-                    AddVertex(poly_, grid.Snapped(c.column, c.values.min));
-                    AddVertex(poly_, grid.Snapped(c.column, c.values.max));
-                } else {
-                    AddVertex(poly_, grid.Snapped(c.column, c.values.max));
-                    AddVertex(poly_, grid.Snapped(c.column, c.values.min));
-                }
-                AddVertex(poly_, grid.Snapped(c.column, last));
-            });
+            ForEachColumn(
+                points, map, i0, i1,
+                [&](const TColumnSummary& c) {
+                    const double first = points.Y(c.first);
+                    const double last = points.Y(c.last);
+                    AddVertex(poly_, grid.Snapped(c.column, first));
+                    if (first <= last) {
+                        AddVertex(poly_, grid.Snapped(c.column, c.values.min));
+                        AddVertex(poly_, grid.Snapped(c.column, c.values.max));
+                    } else {
+                        AddVertex(poly_, grid.Snapped(c.column, c.values.max));
+                        AddVertex(poly_, grid.Snapped(c.column, c.values.min));
+                    }
+                    AddVertex(poly_, grid.Snapped(c.column, last));
+                },
+                rows);
         } else {
             for (std::size_t i = i0; i < i1; ++i)
                 AddVertex(poly_, grid.Snapped(map.Column(points.X(i)), points.Y(i)));
@@ -291,6 +323,20 @@ private:
             p_.setPen(Qt::NoPen);
             p_.setBrush(color);
             p_.drawRects(spans_);
+            p_.restore();
+        }
+        if (!pixelSpans_.isEmpty() || !pixelEnds_.isEmpty()) {
+            p_.save();
+            p_.setRenderHint(QPainter::Antialiasing, false);
+            p_.setPen(Qt::NoPen);
+            p_.setBrush(color);
+            p_.drawRects(pixelSpans_);
+            QColor endColor = color;
+            endColor.setAlphaF(color.alphaF() * (1 - kThinSpanInset));
+            QPen endPen(endColor, 0);
+            endPen.setCosmetic(true);
+            p_.setPen(endPen);
+            p_.drawPoints(pixelEnds_.constData(), static_cast<int>(pixelEnds_.size()));
             p_.restore();
         }
         p_.setPen(pen);
@@ -428,7 +474,9 @@ private:
     double lineWidth_;  // series lines, device pixels
     QPolygonF poly_;
     QList<QLineF> segments_;
-    QList<QRectF> spans_;  // the columns' runs from minimum to maximum
+    QList<QRectF> spans_;      // the columns' runs from minimum to maximum
+    QList<QRect> pixelSpans_;  // the same as whole pixels (see DrawSeries)
+    QList<QPoint> pixelEnds_;  // their end pixels, antialiased
 };
 
 }  // namespace

@@ -4,7 +4,8 @@
 // at the column's x) covers the same pixels as a line through every point,
 // from at most four points a column; the value ranges come from the
 // points' block summary, so a column costs logarithmic time however many
-// points it holds.
+// points it holds: a few probes of the times near its ends, its first and
+// last values, and whole blocks' extents.
 #pragma once
 
 #include <algorithm>
@@ -36,36 +37,31 @@ struct TColumnSummary {
     TValueRange values;
 };
 
+// The identity step: value ranges exact to the value.
+struct TExactValues {
+    double operator()(double v) const { return v; }
+};
+
 // Calls visit(const TColumnSummary&) for each column holding points of
-// [from, to), left to right.
-template <class Visit>
+// [from, to), left to right. The columns' value ranges are exact as far as
+// valueStep tells values apart (see TSeriesPoints::StepRange): a renderer passes
+// its value to pixel row map and reads only the points that can change a
+// column's pixels.
+template <class Visit, class Step = TExactValues>
 void ForEachColumn(const TSeriesPoints& points, const TColumnMap& map, std::size_t from,
-                   std::size_t to, Visit&& visit) {
+                   std::size_t to, Visit&& visit, const Step& valueStep = {}) {
     const double* x = points.Times();
     to = std::min(to, points.Count());
     std::size_t i = from;
     std::size_t run = 1;  // points in the last column: the guess for the next
     auto inColumn = [&](std::size_t k, std::int64_t c) { return map.Column(x[k]) <= c; };
     const double* y = points.Values();
-    // Dense columns lie pages apart, beyond the reach of the hardware
-    // prefetcher: fetch the ends of the columns two ahead while this one is
-    // worked out.
-    auto prefetch = [&](std::size_t k) {
-        if (k + 64 >= to) return;
-        __builtin_prefetch(x + k);
-        __builtin_prefetch(y + k);
-        __builtin_prefetch(y + k + 8);
-        __builtin_prefetch(y + k + 16);
-        __builtin_prefetch(y + k + 24);
-    };
     while (i < to) {
         const std::int64_t c = map.Column(x[i]);
-        if (run >= 64) {
-            prefetch(i + 2 * run);
-            prefetch(i + 2 * run - 32);
-            prefetch(i + 3 * run);
-            prefetch(i + 3 * run - 32);
-        }
+        // Dense columns lie pages apart, beyond the reach of the hardware
+        // prefetcher: fetch the column end a few columns ahead while this
+        // one is worked out (further ahead it leaves the cache unused).
+        if (run >= 64) points.Prefetch(i + 3 * run);
         // The column's end is near where the last column's run puts it:
         // search outwards from there, then bisect the bracket. Evenly spread
         // points cost a few probes a column, all near each other.
@@ -100,7 +96,10 @@ void ForEachColumn(const TSeriesPoints& points, const TColumnMap& map, std::size
             return map.Column(t) <= c;
         });
         const auto j = static_cast<std::size_t>(end - x);
-        visit(TColumnSummary{c, i, j - 1, points.ValueRange(i, j)});
+        TValueRange known;
+        known.Include(y[i]);
+        known.Include(y[j - 1]);
+        visit(TColumnSummary{c, i, j - 1, points.StepRange(i, j, known, valueStep)});
         run = j - i;
         i = j;
     }

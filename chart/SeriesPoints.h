@@ -11,6 +11,7 @@
 // compacted now and then by whole blocks, so the summary stays aligned.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <vector>
@@ -81,8 +82,31 @@ public:
 
     // Minimum and maximum value of the points [from, to).
     TValueRange ValueRange(std::size_t from, std::size_t to) const;
+    // The value range of the points [from, to) widened by known (values of
+    // some of those points, or none), as far as step tells values apart:
+    // step maps values monotonically to ordinals (say pixel rows), and the
+    // ends returned are values of the range that fall on the same steps as
+    // its exact minimum and maximum. A partial summary block at either end
+    // is then read only when its block's extent could reach another step.
+    template <class Step>
+    TValueRange StepRange(std::size_t from, std::size_t to, TValueRange known,
+                          const Step& step) const;
     // Minimum and maximum value of the points whose time is in [x0, x1].
     TValueRange ValueRangeInTime(double x0, double x1) const;
+
+    // Asks the processor to fetch the time of point i, the values of its
+    // block and the block's summary, for a read a little later.
+    void Prefetch(std::size_t i) const {
+        const std::size_t abs = head_ + i;
+        if (abs == 0 || abs >= times_.size()) return;
+        __builtin_prefetch(times_.data() + abs);
+        // The values of the block holding it: a range ending or starting
+        // there may read its part of the block.
+        const std::size_t block = abs >> kBlockShift;
+        const double* v = values_.data() + (block << kBlockShift);
+        for (std::size_t k = 0; k < kBlock; k += 8) __builtin_prefetch(v + k);
+        if (!levels_.empty()) __builtin_prefetch(levels_[0].data() + block);
+    }
 
     // Bytes held for the points and their summary.
     std::size_t MemoryBytes() const;
@@ -109,5 +133,32 @@ private:
     // levels_[k][j] covers the array indices [j * 64 * 8^k, (j + 1) * 64 * 8^k).
     std::vector<std::vector<TBlock>> levels_;
 };
+
+template <class Step>
+TValueRange TSeriesPoints::StepRange(std::size_t from, std::size_t to, TValueRange r,
+                                     const Step& step) const {
+    to = std::min(to, Count());
+    if (from >= to) return r;
+    const std::size_t a = head_ + from;
+    const std::size_t b = head_ + to;
+    if (b - a < 2 * kBlock || levels_.empty()) {
+        ScanRange(a, b, r);
+        return r;
+    }
+    const std::size_t firstBlock = (a + kBlock - 1) / kBlock;
+    const std::size_t endBlock = b == times_.size() ? levels_[0].size() : b / kBlock;
+    QueryLevel(0, firstBlock, endBlock, r);
+    // A part of a block changes neither end's step when the whole block's
+    // extent lies inside the range or on the steps of its ends.
+    const std::vector<TBlock>& blocks = levels_[0];
+    auto settled = [&](std::size_t block) {
+        const TBlock& e = blocks[block];
+        return (e.min >= r.min || step(e.min) == step(r.min)) &&
+               (e.max <= r.max || step(e.max) == step(r.max));
+    };
+    if (a < firstBlock * kBlock && !settled(firstBlock - 1)) ScanRange(a, firstBlock * kBlock, r);
+    if (endBlock * kBlock < b && !settled(endBlock)) ScanRange(endBlock * kBlock, b, r);
+    return r;
+}
 
 }  // namespace qx

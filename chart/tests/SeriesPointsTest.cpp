@@ -145,25 +145,34 @@ TEST(SeriesDecimation, ColumnsSummariseTheirPoints) {
     points.DeleteFront(123);
     plain.erase(plain.begin(), plain.begin() + 123);
     const TColumnMap map{plain.front().first, 640 / (plain.back().first - plain.front().first)};
-    std::size_t next = 0;
-    std::int64_t lastColumn = -1;
-    ForEachColumn(points, map, 0, points.Count(), [&](const TColumnSummary& c) {
-        ASSERT_EQ(c.first, next);
-        ASSERT_GT(c.column, lastColumn);
-        lastColumn = c.column;
-        TValueRange want;
-        for (std::size_t i = c.first; i <= c.last; ++i) {
-            ASSERT_EQ(map.Column(plain[i].first), c.column);
-            want.Include(plain[i].second);
-        }
-        if (c.last + 1 < plain.size()) {
-            ASSERT_GT(map.Column(plain[c.last + 1].first), c.column);
-        }
-        ASSERT_EQ(c.values.min, want.min);
-        ASSERT_EQ(c.values.max, want.max);
-        next = c.last + 1;
-    });
-    EXPECT_EQ(next, plain.size());
+    // Exact values, and rows of 7 units: the ends fall on the exact ends' rows.
+    for (const double unit : {0.0, 7.0}) {
+        auto row = [unit](double v) { return unit == 0 ? v : std::floor(v / unit); };
+        std::size_t next = 0;
+        std::int64_t lastColumn = -1;
+        ForEachColumn(
+            points, map, 0, points.Count(),
+            [&](const TColumnSummary& c) {
+                ASSERT_EQ(c.first, next);
+                ASSERT_GT(c.column, lastColumn);
+                lastColumn = c.column;
+                TValueRange want;
+                for (std::size_t i = c.first; i <= c.last; ++i) {
+                    ASSERT_EQ(map.Column(plain[i].first), c.column);
+                    want.Include(plain[i].second);
+                }
+                if (c.last + 1 < plain.size()) {
+                    ASSERT_GT(map.Column(plain[c.last + 1].first), c.column);
+                }
+                ASSERT_EQ(row(c.values.min), row(want.min));
+                ASSERT_EQ(row(c.values.max), row(want.max));
+                ASSERT_LE(want.min, c.values.min);
+                ASSERT_GE(want.max, c.values.max);
+                next = c.last + 1;
+            },
+            row);
+        EXPECT_EQ(next, plain.size()) << unit;
+    }
 }
 
 }  // namespace
