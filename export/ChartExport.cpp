@@ -312,6 +312,8 @@ TDateTimePicture::TDateTimePicture(std::string_view picture) {
             case Field::MonthLongName:
             case Field::Year2:
             case Field::Year4: hasDate_ = true; break;
+            case Field::Milli:
+            case Field::Milli3: hasMilli_ = hasTime_ = true; break;
             default: hasTime_ = true;
         }
     }
@@ -328,11 +330,14 @@ void TDateTimePicture::Append(TDateTime time, std::string& out) const {
         rest += kDayMs;
         --day;
     }
-    if (hasTime_) return AppendFields(day, rest, out);
-    if (!cached_ || day != cachedDay_) {
+    // The text stays the same for a whole day (date fields only) or second
+    // (no milliseconds): the last one is kept.
+    if (hasMilli_) return AppendFields(day, rest, out);
+    const long long key = hasTime_ ? day * 86400 + rest / 1000 : day;
+    if (!cached_ || key != cachedKey_) {
         cachedText_.clear();
         AppendFields(day, rest, cachedText_);
-        cachedDay_ = day;
+        cachedKey_ = key;
         cached_ = true;
     }
     out += cachedText_;
