@@ -397,8 +397,13 @@ char* PutValueText(char* p, double value, char decimalSeparator) {
     if (magnitude >= 1e-4 && magnitude < 1e15) {
         double scale = 1;
         for (int k = 0; k <= 9; ++k, scale *= 10) {
-            const double scaled = std::nearbyint(value * scale);
-            if (std::fabs(scaled) >= 1e15) break;
+            const double x = value * scale;
+            if (std::fabs(x) >= 1e15) break;
+            const double scaled =
+                static_cast<double>(static_cast<long long>(x + (x < 0 ? -0.5 : 0.5)));
+            // Only an integer within the rounding of x can read back as the
+            // value: the division that proves it is done for that one only.
+            if (std::fabs(x - scaled) > std::fabs(x) * 4.5e-16) continue;
             if (scaled / scale != value) continue;
             long long digits = static_cast<long long>(scaled);
             if (digits < 0) {
