@@ -312,6 +312,8 @@ TDateTimePicture::TDateTimePicture(std::string_view picture) {
             case Field::MonthLongName:
             case Field::Year2:
             case Field::Year4: hasDate_ = true; break;
+            case Field::Milli:
+            case Field::Milli3: hasMilli_ = hasTime_ = true; break;
             default: hasTime_ = true;
         }
     }
@@ -328,11 +330,14 @@ void TDateTimePicture::Append(TDateTime time, std::string& out) const {
         rest += kDayMs;
         --day;
     }
-    if (hasTime_) return AppendFields(day, rest, out);
-    if (!cached_ || day != cachedDay_) {
+    // The text stays the same for a whole day (date fields only) or second
+    // (no milliseconds): the last one is kept.
+    if (hasMilli_) return AppendFields(day, rest, out);
+    const long long key = hasTime_ ? day * 86400 + rest / 1000 : day;
+    if (!cached_ || key != cachedKey_) {
         cachedText_.clear();
         AppendFields(day, rest, cachedText_);
-        cachedDay_ = day;
+        cachedKey_ = key;
         cached_ = true;
     }
     out += cachedText_;
@@ -392,8 +397,13 @@ char* PutValueText(char* p, double value, char decimalSeparator) {
     if (magnitude >= 1e-4 && magnitude < 1e15) {
         double scale = 1;
         for (int k = 0; k <= 9; ++k, scale *= 10) {
-            const double scaled = std::nearbyint(value * scale);
-            if (std::fabs(scaled) >= 1e15) break;
+            const double x = value * scale;
+            if (std::fabs(x) >= 1e15) break;
+            const double scaled =
+                static_cast<double>(static_cast<long long>(x + (x < 0 ? -0.5 : 0.5)));
+            // Only an integer within the rounding of x can read back as the
+            // value: the division that proves it is done for that one only.
+            if (std::fabs(x - scaled) > std::fabs(x) * 4.5e-16) continue;
             if (scaled / scale != value) continue;
             long long digits = static_cast<long long>(scaled);
             if (digits < 0) {

@@ -45,8 +45,9 @@ struct TExportForms {
 class TDateTimePicture {
 public:
     explicit TDateTimePicture(std::string_view picture);
-    // Appends the text of a date-time, rounded to the millisecond. A
-    // picture of date fields only keeps its last day's text (not thread-safe).
+    // Appends the text of a date-time, rounded to the millisecond. The last
+    // text is kept for the next date-time of the same day or second (not
+    // thread-safe).
     void Append(TDateTime time, std::string& out) const;
 
 private:
@@ -85,7 +86,8 @@ private:
     bool twelveHour_ = false;
     bool hasDate_ = false;
     bool hasTime_ = false;
-    mutable long long cachedDay_ = 0;
+    bool hasMilli_ = false;
+    mutable long long cachedKey_ = 0;
     mutable bool cached_ = false;
     mutable std::string cachedText_;
 };

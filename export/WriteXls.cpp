@@ -68,6 +68,14 @@ char32_t NextCodePoint(std::string_view text, std::size_t& i) {
 }  // namespace
 
 std::size_t LabelBytes(std::string_view utf8, char (&out)[255]) {
+    // Plain ASCII, the usual case, is copied as it is.
+    const std::size_t head = utf8.size() < sizeof out ? utf8.size() : sizeof out;
+    unsigned char high = 0;
+    for (std::size_t i = 0; i < head; ++i) high |= static_cast<unsigned char>(utf8[i]);
+    if (high < 0x80) {
+        std::memcpy(out, utf8.data(), head);
+        return head;
+    }
     std::size_t n = 0;
     std::size_t i = 0;
     while (i < utf8.size() && n < sizeof out) {
@@ -123,8 +131,8 @@ void TBIFF2::Close() {
 }
 
 void TBIFF2::PutWord(std::uint16_t w) {
-    *record_++ = static_cast<char>(w & 0xFF);
-    *record_++ = static_cast<char>(w >> 8);
+    std::memcpy(record_, &w, 2);
+    record_ += 2;
 }
 
 void TBIFF2::WriteRecordHeader() {
@@ -135,8 +143,9 @@ void TBIFF2::WriteRecordHeader() {
         failed_ = true;
         throw;
     }
-    PutWord(RecordId);
-    PutWord(RecordLength);
+    const std::uint16_t header[2] = {RecordId, RecordLength};
+    std::memcpy(record_, header, 4);
+    record_ += 4;
 }
 
 void TBIFF2::EndRecord() {
@@ -217,12 +226,11 @@ void TBIFF2::WriteBoolean() {
 }
 
 void TBIFF2::WriteCellPrefix() {
-    PutWord(static_cast<std::uint16_t>(Row & 0xFFFF));
-    PutWord(static_cast<std::uint16_t>(Col & 0xFFFF));
-    // Cell attributes.
-    *record_++ = 0;
-    *record_++ = 0;
-    *record_++ = 0;
+    // Row, column, then three attribute bytes of 0.
+    const std::uint16_t prefix[4] = {static_cast<std::uint16_t>(Row & 0xFFFF),
+                                     static_cast<std::uint16_t>(Col & 0xFFFF), 0, 0};
+    std::memcpy(record_, prefix, 7);
+    record_ += 7;
 }
 
 void TBIFF2::WriteCell(int CellType_, int Row_, int Col_, const void* Data_) {

@@ -154,7 +154,8 @@ private:
     QString CursorText(const TChartView::TCursorPoint& point) const;
     // The dialog's values, in the order they take effect.
     void ApplyOptions(const TfrmOptions& dialog);
-    // Writes a file through write, all or nothing; errorText on failure.
+    // Writes the file of a format whole or not at all; shows errorText when
+    // it cannot be written.
     bool RunExport(const QString& FileName, const QString& errorText, int format);
 
     std::unique_ptr<TChart> chart_;

@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-x11 xvfb xauth fonts-dejavu-core clang-format
-  poppler-utils librsvg2-bin
+  poppler-utils librsvg2-bin python3-xlrd
 )
 
 missing=()

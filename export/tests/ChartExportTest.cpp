@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -201,6 +206,55 @@ TEST(ChartExportTest, ProgressStopsAndFailuresRaise) {
     EXPECT_THROW(WriteChartLog(chart, full, {}), EInOutError);
     test::TFailingSink full2(1000);
     EXPECT_THROW(WriteChartXml(chart, full2, {}), EInOutError);
+}
+
+// Random times (many near midnight) and values: the log's time text is the
+// calendar time of DecodeDateTime, and the value text reads back as the
+// value (exactly when its shortest text has at most 15 digits).
+TEST(ChartExportTest, LogTextsReadBack) {
+    std::mt19937 rng(19);
+    TChart chart;
+    TChartSeries& s = chart.AddSeries("A.B");
+    std::vector<double> values;
+    for (int i = 0; i < 20000; ++i) {
+        const double day = 30000 + static_cast<double>(rng() % 40000);
+        const double fraction = i % 3 == 0 ? 1 - std::ldexp(static_cast<double>(rng() % 1000), -40)
+                                           : std::uniform_real_distribution<double>(0, 1)(rng);
+        const int kind = i % 4;
+        const double v = kind == 0 ? std::round(std::normal_distribution<double>(0, 1e4)(rng)) / 100
+                         : kind == 1 ? std::uniform_real_distribution<double>(-1e6, 1e6)(rng)
+                         : kind == 2
+                             ? std::ldexp(1.0 + rng() % 1000, static_cast<int>(rng() % 120) - 60)
+                             : static_cast<double>(static_cast<int>(rng() % 2000000) - 1000000);
+        s.AddXY(day + fraction, v);
+    }
+    std::string log;
+    TStringSink sink(log);
+    ASSERT_TRUE(WriteChartLog(chart, sink, {}));
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < s.Count(); ++i) {
+        const std::size_t end = log.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos);
+        const std::string line = log.substr(at, end - at);
+        at = end + 2;
+        const TDateTimeParts t = DecodeDateTime(s.X(i));
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%02d/%02d/%04d %02d:%02d:%02d", t.Month, t.Day,
+                      t.Year, t.Hour, t.Minute, t.Second);
+        ASSERT_EQ(line.substr(0, 19), expected) << s.X(i);
+        const std::string text = line.substr(24);
+        const double back = std::strtod(text.c_str(), nullptr);
+        char shortest[64];
+        const auto r = std::to_chars(shortest, shortest + sizeof shortest, s.Y(i));
+        const std::string mantissa(shortest, std::find(shortest, r.ptr, 'e'));
+        const auto digits = std::count_if(mantissa.begin(), mantissa.end(),
+                                          [](char c) { return c >= '0' && c <= '9'; });
+        if (digits <= 15)
+            EXPECT_EQ(back, s.Y(i)) << text;
+        else
+            EXPECT_NEAR(back, s.Y(i), std::fabs(s.Y(i)) * 1e-14) << text;
+        EXPECT_LE(text.size(), 22u) << text;
+    }
 }
 
 TEST(ChartExportTest, TextForms) {

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,6 +46,11 @@ protected:
                 bool exportOk = true) {
         page_.SetDialogRunner([=, this](QDialog& dialog) {
             if (auto* select = dynamic_cast<TfrmExport*>(&dialog)) {
+                EXPECT_EQ(select->windowTitle(), "Export");
+                EXPECT_EQ(select->cboFormat->count(), 3);
+                EXPECT_EQ(select->cboFormat->itemText(2), "Excel File (XLS)");
+                EXPECT_EQ(select->cboDest->itemText(0), "Disk Files");
+                EXPECT_TRUE(select->btnSave->isDefault());
                 startFormat_ = select->cboFormat->currentIndex();
                 select->cboFormat->setCurrentIndex(format);
                 return exportOk ? QDialog::Accepted : QDialog::Rejected;
