@@ -93,7 +93,7 @@ void TCustomNetTreeView::StartFill() {
 
 void TCustomNetTreeView::OnFillEnded() {
     filling_ = false;
-    emit Done();
+    emit OnDone();
 }
 
 void TCustomNetTreeView::FillTree() {
