@@ -242,6 +242,9 @@ TEST(ConnectDialogWithoutAvahi, TheTreeSaysSoInOneNode) {
     ASSERT_TRUE(WaitFor([&] { return !dialog.VSNetTreeView->Filling(); }, 5000));
     EXPECT_LT(clock.elapsed(), 3000);
     ASSERT_EQ(TopTexts(*dialog.VSNetTreeView), QStringList{TAvahiBrowser::Unavailable});
+    if (const QString shot = qEnvironmentVariable("QX_SCREENSHOT"); !shot.isEmpty()) {
+        EXPECT_TRUE(dialog.grab().save(QString(shot).replace(".png", "-connect-no-avahi.png")));
+    }
     // Choosing the note is no computer.
     QStringList errors;
     dialog.ErrorDialog = [&](const QString& text) { errors << text; };
