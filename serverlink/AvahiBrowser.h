@@ -28,8 +28,7 @@ struct TAvahiBrowserOptions {
 class TAvahiBrowser final : public INetBrowser {
 public:
     static constexpr const char* Provider = "DNS-SD (Avahi)";
-    static constexpr const char* Unavailable =
-        "Network browsing is not available: Avahi (mDNS/DNS-SD) is not running";
+    static constexpr const char* Unavailable = "No network browsing: Avahi is not running";
 
     explicit TAvahiBrowser(TAvahiBrowserOptions options = {});
 

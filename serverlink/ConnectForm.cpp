@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "serverlink/VSNView.h"
@@ -16,7 +17,13 @@ namespace qx {
 TfrmConnect::TfrmConnect(std::shared_ptr<INetBrowser> browser, QWidget* parent) : QDialog(parent) {
     setObjectName("frmConnect");
     setWindowTitle("Connect...");
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // A dialog frame: a title and a close button, nothing to resize,
+    // maximise, minimise or ask for help with.
+    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                    Qt::MSWindowsFixedSizeDialogHint) &
+                   ~(Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint |
+                     Qt::WindowContextHelpButtonHint));
 
     Label1 = new QLabel("Would you like to...", this);
     lbxSelect = new QListWidget(this);
@@ -61,11 +68,11 @@ TfrmConnect::TfrmConnect(std::shared_ptr<INetBrowser> browser, QWidget* parent) 
     layout->addWidget(Label3);
     layout->addWidget(edtComputer);
     layout->addLayout(buttons);
-    resize(330, 420);
+    setFixedSize(330, 420);
 
     connect(lbxSelect, &QListWidget::itemClicked, this, &TfrmConnect::lbxSelectClick);
     connect(lbxSelect, &QListWidget::currentRowChanged, this, &TfrmConnect::lbxSelectClick);
-    connect(VSNetTreeView, &TCustomNetTreeView::Done, this, &TfrmConnect::VSNetTreeViewDone);
+    connect(VSNetTreeView, &TCustomNetTreeView::OnDone, this, &TfrmConnect::VSNetTreeViewDone);
     connect(VSNetTreeView, &QTreeWidget::itemSelectionChanged, this,
             &TfrmConnect::TreeSelectionChanged);
     // Typing a name takes the place of the tree's choice.
@@ -76,6 +83,9 @@ TfrmConnect::TfrmConnect(std::shared_ptr<INetBrowser> browser, QWidget* parent) 
 
 void TfrmConnect::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // Centred on the desktop.
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     FormShow();
 }
 

@@ -93,7 +93,7 @@ void TCustomNetTreeView::StartFill() {
 
 void TCustomNetTreeView::OnFillEnded() {
     filling_ = false;
-    emit Done();
+    emit OnDone();
 }
 
 void TCustomNetTreeView::FillTree() {
@@ -107,6 +107,7 @@ void TCustomNetTreeView::FillTree() {
 
 QTreeWidgetItem* TCustomNetTreeView::MakeItem(const TNetNode& node) {
     auto* item = new QTreeWidgetItem(QStringList(QString::fromStdString(node.Text)));
+    item->setToolTip(0, item->text(0));  // a note may be wider than the tree
     item->setData(0, ImageRole, node.ImageIndex);
     item->setData(0, SelectedImageRole, node.SelectedIndex);
     item->setIcon(0, NodeIcon(node.ImageIndex, node.SelectedIndex, palette()));

@@ -72,7 +72,7 @@ public:
 
 signals:
     // A background fill has ended (on this tree's thread).
-    void Done();
+    void OnDone();
 
 private:
     void ShowTree(const TNetTree& tree);

@@ -85,6 +85,10 @@ TEST_F(ConnectDialog, StartsOnLocalWithTheTreeDisabled) {
     EXPECT_TRUE(Tree().InOtherThread);
     EXPECT_EQ(browser_->RootEnumerations, 0);
     EXPECT_TRUE(dialog_->btnOk->isDefault());
+    // A dialog frame: fixed size, no maximise button.
+    EXPECT_EQ(dialog_->minimumSize(), dialog_->maximumSize());
+    EXPECT_FALSE(dialog_->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(dialog_->windowFlags() & Qt::WindowCloseButtonHint);
 }
 
 TEST_F(ConnectDialog, RemoteFillsTheTreeWithTheWorkgroupsComputersOnTop) {
@@ -186,7 +190,7 @@ TEST_F(ConnectDialog, OneBackgroundFillAtATimeAndTheWindowKeepsRunning) {
     EXPECT_TRUE(WaitFor([&] { return ticks >= 3; }));
     EXPECT_EQ(browser_->RootEnumerations, 1);
     int done = 0;
-    QObject::connect(&Tree(), &TCustomNetTreeView::Done, [&] { ++done; });
+    QObject::connect(&Tree(), &TCustomNetTreeView::OnDone, [&] { ++done; });
     browser_->OpenGate();
     ASSERT_TRUE(WaitFor([&] { return done == 1; }));
     EXPECT_FALSE(Tree().Filling());
@@ -238,6 +242,9 @@ TEST(ConnectDialogWithoutAvahi, TheTreeSaysSoInOneNode) {
     ASSERT_TRUE(WaitFor([&] { return !dialog.VSNetTreeView->Filling(); }, 5000));
     EXPECT_LT(clock.elapsed(), 3000);
     ASSERT_EQ(TopTexts(*dialog.VSNetTreeView), QStringList{TAvahiBrowser::Unavailable});
+    if (const QString shot = qEnvironmentVariable("QX_SCREENSHOT"); !shot.isEmpty()) {
+        EXPECT_TRUE(dialog.grab().save(QString(shot).replace(".png", "-connect-no-avahi.png")));
+    }
     // Choosing the note is no computer.
     QStringList errors;
     dialog.ErrorDialog = [&](const QString& text) { errors << text; };

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "protocol/Identifiers.h"
+#include "serverlink/RemoteProbe.h"
 #include "serverlink/tests/FakeSuite.h"
 #include "serverlink/tests/LinkTestSupport.h"
 #include "system/QtText.h"
@@ -825,6 +826,37 @@ TEST(RemoteBusAddress, TheNodeIsEscapedIntoTheSuitePortAddress) {
     EXPECT_EQ(RemoteBusAddress("a,port=1;unix:path=/x"),
               "tcp:host=a%2cport%3d1%3bunix%3apath%3d/x,port=47011");
     EXPECT_EQ(RemoteBusAddress("n\xc3\xa9"), "tcp:host=n%c3%a9,port=47011");
+}
+
+// The probe reads the host and port back out of the addresses the link makes.
+TEST(TcpHostPort, ReadsTheEscapedHostAndThePort) {
+    struct Case {
+        QString address;
+        bool tcp;
+        QString host;
+        quint16 port;
+    } cases[] = {
+        {RemoteBusAddress("qx-node.example.com"), true, "qx-node.example.com", 47011},
+        {RemoteBusAddress("::1"), true, "::1", 47011},
+        {RemoteBusAddress("a,port=1;unix:path=/x"), true, "a,port=1;unix:path=/x", 47011},
+        {"tcp:host=localhost,port=34571,family=ipv4,guid=ab", true, "localhost", 34571},
+        {"unix:path=/run/bus", false, {}, 0},
+        {"tcp:host=x", false, {}, 0},
+        {"tcp:port=5", false, {}, 0},
+        {"tcp:host=x,port=70000", false, {}, 0},
+    };
+    for (const Case& c : cases) {
+        QString host;
+        quint16 port = 0;
+        EXPECT_EQ(TcpHostPort(c.address, host, port), c.tcp) << c.address.toStdString();
+        EXPECT_EQ(host, c.host) << c.address.toStdString();
+        EXPECT_EQ(port, c.port) << c.address.toStdString();
+    }
+    // Other transports are not probed; a TCP address without a port is refused.
+    QString error;
+    EXPECT_TRUE(ProbeBusAddress("unix:path=/run/bus", std::chrono::milliseconds(100), &error));
+    EXPECT_FALSE(ProbeBusAddress("tcp:host=x", std::chrono::milliseconds(100), &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 }  // namespace
