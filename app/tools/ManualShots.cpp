@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -65,8 +66,10 @@ void Save(QWidget& widget, const char* name) {
     std::printf("%s\n", qPrintable(file));
 }
 
-// Runs open(), which shows a modal dialog, grabs the dialog and closes it.
-void SaveModal(const std::function<void()>& open, const char* name, int settleMs = 400) {
+// Runs open(), which shows a modal dialog, grabs the dialog and closes it;
+// prepare() sets the dialog up first.
+void SaveModal(const std::function<void()>& open, const char* name, int settleMs = 400,
+               const std::function<void(QWidget&)>& prepare = {}) {
     bool grabbed = false;
     QTimer poll;
     poll.setInterval(50);
@@ -75,6 +78,7 @@ void SaveModal(const std::function<void()>& open, const char* name, int settleMs
         if (!modal || grabbed) return;
         grabbed = true;
         poll.stop();
+        if (prepare) prepare(*modal);
         Settle(settleMs);
         Save(*modal, name);
         if (auto* dialog = qobject_cast<QDialog*>(modal)) {
@@ -155,7 +159,16 @@ int main(int argc, char** argv) {
     options.Link.emplace();
     options.Link->LocalBus = bus;
     options.ErrorDialog = [](const QString& text) { Fail("error box: " + text); };
-    auto browser = test::TFakeNetBrowser::Sample();
+    // A small network as Avahi would show it.
+    auto browser = std::make_shared<test::TFakeNetBrowser>();
+    browser->Provider = "DNS-SD (Avahi)";
+    browser->Computer = "CONTROL-ROOM";
+    browser->Workgroup = "local";
+    browser->Levels[""] = {{"DNS-SD (Avahi)", "DNS-SD (Avahi)", true, false}};
+    browser->Levels["DNS-SD (Avahi)"] = {{"local", "DNS-SD (Avahi)", true, false}};
+    browser->Levels["local"] = {{"\\\\CONTROL-ROOM", "DNS-SD (Avahi)", false, false},
+                                {"\\\\GAUGE-SERVER", "DNS-SD (Avahi)", false, false},
+                                {"\\\\PUMPHOUSE", "DNS-SD (Avahi)", false, false}};
     options.NetBrowser = [browser] { return browser; };
 
     TSuite suite(bus);
@@ -189,10 +202,18 @@ int main(int argc, char** argv) {
         window.findChild<QAction*>("ShowStatus")->trigger();
         window.btnMoreLessClick();
 
+        window.resize(680, 420);
         pgData->setCurrentIndex(1);
         Save(*pgData, "list-page");
 
         window.resize(820, 600);
+        // A loaded page shows an hour until its first refresh tick applies
+        // its own ten-minute window.
+        for (TfrmChartTab* chart : {weatherChart, riverChart}) {
+            const TChartAxis& time = chart->Chart().BottomAxis();
+            if (!WaitFor([&] { return time.Maximum() - time.Minimum() < 11.0 / 1440; }, 5000))
+                Fail("a chart did not take its ten-minute window");
+        }
         pgData->setCurrentIndex(3);
         Save(*pgData, "chart-page");
         pgData->setCurrentIndex(4);
@@ -206,8 +227,22 @@ int main(int argc, char** argv) {
         SaveModal([&] { weatherChart->findChild<QAction*>("actEdit")->trigger(); }, "graph-styles");
         SaveModal([&] { window.findChild<QAction*>("actOptions")->trigger(); },
                   "application-settings");
-        SaveModal([&] { window.findChild<QAction*>("ConnectNodes1")->trigger(); }, "remote-nodes",
-                  1000);
+        SaveModal(
+            [&] { window.findChild<QAction*>("ConnectNodes1")->trigger(); }, "remote-nodes", 1500,
+            [](QWidget& dialog) {
+                // Remote, with the network found and opened, once the
+                // dialog has settled on its first choice.
+                Settle(300);
+                if (auto* choice = dialog.findChild<QListWidget*>("lbxSelect"))
+                    choice->setCurrentRow(1);
+                Settle(800);
+                if (auto* tree = dialog.findChild<QTreeWidget*>("VSNetTreeView")) {
+                    tree->expandAll();
+                    const auto found =
+                        tree->findItems("GAUGE-SERVER", Qt::MatchExactly | Qt::MatchRecursive);
+                    if (!found.isEmpty()) tree->setCurrentItem(found.first());
+                }
+            });
 
         // The RTU server lost: its box in red, the weather rows greyed.
         pgData->setCurrentIndex(0);
