@@ -656,7 +656,7 @@ void TfrmQXZuz::FormHelp() {
         modal && !(focus && modal->isAncestorOf(focus)))
         focus = modal->focusWidget() ? modal->focusWidget() : modal;
     if (!focus) focus = QApplication::activeWindow();
-    ShowHelpFor(focus);
+    ShowHelpFor(focus ? focus : this);
 }
 
 void TfrmQXZuz::ShowHelpFor(const QWidget* focus) {

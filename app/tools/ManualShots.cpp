@@ -23,6 +23,7 @@
 #include <functional>
 
 #include "app/ExitConfirm.h"
+#include "app/HelpWindow.h"
 #include "app/Main.h"
 #include "chart/Chart.h"
 #include "pages/ChartTab.h"
@@ -156,6 +157,7 @@ int main(int argc, char** argv) {
     TStartOptions options;
     options.WorkspaceFileName = workspace;
     options.HomeDirectory = QStringLiteral(QX_HOME);
+    options.ProgramDirectory = QStringLiteral(QX_MANUAL_PARENT);
     options.Link.emplace();
     options.Link->LocalBus = bus;
     options.ErrorDialog = [](const QString& text) { Fail("error box: " + text); };
@@ -252,6 +254,23 @@ int main(int argc, char** argv) {
             Fail("the RTU server was not seen lost");
         window.findChild<QAction*>("ShowStatus")->trigger();
         Save(window, "server-lost");
+        window.findChild<QAction*>("ShowStatus")->trigger();
+
+        // The help window, as F1 on a list page opens it.
+        window.activateWindow();
+        Settle(200);
+        if (QWidget* table = window.findChild<QWidget*>("lstWatchWindow")) {
+            table->setFocus();
+            window.findChild<QAction*>("actContextHelp")->trigger();
+        }
+        if (auto* help = window.findChild<THelpWindow*>("HelpWindow")) {
+            help->resize(640, 480);
+            Save(*help, "help-window");
+            help->close();
+        } else {
+            Fail("no help window");
+        }
+
         suite.Call("SetAbsent", {"rtu", false});
         WaitFor([&] { return rtu && rtu->text().contains("attached"); });
         window.close();
