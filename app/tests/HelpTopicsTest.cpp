@@ -1,12 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "app/HelpTopics.h"
 
 namespace qx {
 namespace {
+
+std::string ReadManualFile(const std::string& name) {
+    std::ifstream file(std::string(QX_MANUAL_DIR) + "/" + name, std::ios::binary);
+    if (!file.good()) return {};
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
 
 TEST(HelpTopics, InnermostNamedObjectWithATopicWins) {
     struct Case {
@@ -40,16 +50,45 @@ TEST(HelpTopics, EveryTopicIsAPageOfTheManualWithItsAnchor) {
     for (const THelpTopic& t : HelpTopics()) {
         const std::string topic(t.Topic);
         const std::string page = topic.substr(0, topic.find('#'));
-        std::ifstream file(std::string(QX_MANUAL_DIR) + "/" + page);
-        ASSERT_TRUE(file.good()) << t.ObjectName << ": " << page << " is not in the manual";
-        std::stringstream text;
-        text << file.rdbuf();
+        const std::string text = ReadManualFile(page);
+        ASSERT_FALSE(text.empty()) << t.ObjectName << ": " << page << " is not in the manual";
         if (const auto hash = topic.find('#'); hash != std::string::npos) {
             const std::string anchor = "id=\"" + topic.substr(hash + 1) + "\"";
-            EXPECT_NE(text.str().find(anchor), std::string::npos)
+            EXPECT_NE(text.find(anchor), std::string::npos)
                 << t.ObjectName << ": " << topic << " has no such anchor";
         }
     }
+}
+
+// Every link between the manual's pages reaches its page and anchor, and
+// every picture is there; the contents page lists every page.
+TEST(HelpTopics, TheManualsLinksAndPicturesResolve) {
+    const std::regex link(R"re((href|src)="([^"#:]*)(#([^"]*))?")re");
+    const std::string contents = ReadManualFile("contents.html");
+    int pages = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(QX_MANUAL_DIR)) {
+        if (entry.path().extension() != ".html") continue;
+        ++pages;
+        const std::string name = entry.path().filename().string();
+        if (name != "contents.html") {
+            EXPECT_NE(contents.find("href=\"" + name), std::string::npos)
+                << name << " is not in the contents";
+        }
+        const std::string text = ReadManualFile(name);
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), link);
+             it != std::sregex_iterator(); ++it) {
+            const std::string target = (*it)[2].str().empty() ? name : (*it)[2].str();
+            const std::string anchor = (*it)[4].str();
+            const std::string linked = ReadManualFile(target);
+            EXPECT_FALSE(linked.empty()) << name << " links to " << target << ", which is missing";
+            if (!anchor.empty()) {
+                EXPECT_NE(linked.find("id=\"" + anchor + "\""), std::string::npos)
+                    << name << " links to " << target << "#" << anchor
+                    << ", which has no such anchor";
+            }
+        }
+    }
+    EXPECT_GT(pages, 10);
 }
 
 }  // namespace
