@@ -10,7 +10,7 @@ const std::vector<THelpTopic>& HelpTopics() {
         {"frmQXZuz", "index.html#window"},
         {"pnlTop", "watch-list-commands.html#picker"},
         {"lstSensors", "watch-list-commands.html#picker"},
-        {"pnlStatus", "index.html#window"},
+        {"pnlStatus", "status-messages.html"},
         {"pnlServers", "when-something-fails.html#servers"},
         {"tsWatch", "list-pages.html"},
         {"tsGraph", "chart-commands.html"},
