@@ -178,7 +178,8 @@ int main(int argc, char** argv) {
     {
         TfrmQXZuz window(options);
         window.OnConfirmShown = [](TfrmExitConfirm& d) { d.ExitResult = TfrmExitConfirm::Ok; };
-        window.resize(820, 560);
+        // Narrow enough for the help window to show them whole.
+        window.resize(700, 540);
         window.show();
         auto* pgData = window.findChild<QTabWidget*>("pgData");
         auto* weatherChart = dynamic_cast<TfrmChartTab*>(window.Page(3));
@@ -208,7 +209,7 @@ int main(int argc, char** argv) {
         pgData->setCurrentIndex(1);
         Save(*pgData, "list-page");
 
-        window.resize(820, 600);
+        window.resize(700, 520);
         // A loaded page shows an hour until its first refresh tick applies
         // its own ten-minute window.
         for (TfrmChartTab* chart : {weatherChart, riverChart}) {
@@ -247,6 +248,7 @@ int main(int argc, char** argv) {
             });
 
         // The RTU server lost: its box in red, the weather rows greyed.
+        window.resize(700, 480);
         pgData->setCurrentIndex(0);
         suite.Call("SetAbsent", {"rtu", true});
         auto* rtu = window.findChild<QLabel*>("lblRtuServer");
