@@ -6,7 +6,7 @@ JOBS       ?= 2
 GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 SOURCES     = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: all install configure build run test test-build test-asan bench format format-check clean
+.PHONY: all install configure build run test test-build test-asan bench manual-shots format format-check clean
 
 all: build
 
@@ -45,6 +45,11 @@ test-asan: install
 
 bench: build
 	$(BUILD)/bench/qx_bench
+
+# Makes the manual's pictures again (docs/manual/images), offscreen, with the
+# demo suite on a private session bus.
+manual-shots: configure
+	cmake --build $(BUILD) -j$(JOBS) --target manual-shots
 
 # Rewrites the sources in the project's style.
 format:

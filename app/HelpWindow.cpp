@@ -64,8 +64,29 @@ void THelpWindow::ShowContext(int context) {
     Open(QFileInfo::exists(QDir(folder_).filePath(topic)) ? topic : QString("index.html"));
 }
 
+void THelpWindow::ShowTopic(const QString& topic) {
+    const QString page = topic.section(QLatin1Char('#'), 0, 0);
+    const QString anchor = topic.section(QLatin1Char('#'), 1);
+    if (page.isEmpty() || !QFileInfo::exists(QDir(folder_).filePath(page))) {
+        ShowIndex();
+        return;
+    }
+    QUrl url = QUrl::fromLocalFile(QDir(folder_).filePath(page));
+    if (!anchor.isEmpty()) url.setFragment(anchor);
+    browser_->setSource(url);
+    show();
+    raise();
+    activateWindow();
+}
+
 QString THelpWindow::CurrentPage() const {
     return browser_->source().fileName();
+}
+
+QString THelpWindow::CurrentTopic() const {
+    const QUrl source = browser_->source();
+    return source.hasFragment() ? source.fileName() + QLatin1Char('#') + source.fragment()
+                                : source.fileName();
 }
 
 }  // namespace qx

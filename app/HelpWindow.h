@@ -17,8 +17,13 @@ public:
     void ShowContents();
     // The topic of a help context number; the index when it has none.
     void ShowContext(int context);
+    // A page of the manual, "page.html" or "page.html#anchor"; the index
+    // when the topic is empty or its page is missing.
+    void ShowTopic(const QString& topic);
 
     QString CurrentPage() const;
+    // The page and, when the view was opened at one, its anchor.
+    QString CurrentTopic() const;
 
 private:
     void Open(const QString& page);

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -20,6 +21,7 @@
 #include "app/AboutForm.h"
 #include "app/ActionSet.h"
 #include "app/ExitConfirm.h"
+#include "app/HelpTopics.h"
 #include "app/HelpWindow.h"
 #include "app/PageSet.h"
 #include "app/PickerPanel.h"
@@ -104,6 +106,7 @@ TfrmQXZuz::TfrmQXZuz(TStartOptions options, QWidget* parent)
                           {.List = actions_->pmMain, .Chart = actions_->pmDummy},
                           [this](const std::string& text) { AddStatusMessage(text); });
     FormCreate();
+    qApp->installEventFilter(this);
 }
 
 TfrmQXZuz::~TfrmQXZuz() {
@@ -616,19 +619,61 @@ bool TfrmQXZuz::event(QEvent* e) {
     return QMainWindow::event(e);
 }
 
+bool TfrmQXZuz::eventFilter(QObject* watched, QEvent* event) {
+    // The Help action's shortcut serves every window a modal dialog does not
+    // block; in a modal dialog F1 reaches the control with the focus instead.
+    if (event->type() == QEvent::KeyPress && QApplication::activeModalWidget()) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+            ShowHelpFor(qobject_cast<QWidget*>(watched));
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 THelpWindow& TfrmQXZuz::Help() {
+    // Over a modal dialog the help window belongs to the dialog, which would
+    // otherwise block it; it goes with the dialog.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner) owner = this;
     if (!help_) {
         const QString folder = options_.ProgramDirectory.isEmpty() ? options_.HomeDirectory
                                                                    : options_.ProgramDirectory;
-        help_ = new THelpWindow(folder + "manual", this);
+        help_ = new THelpWindow(folder + "manual", owner);
+    } else if (help_->parentWidget() != owner) {
+        help_->setParent(owner);
     }
     help_->setWindowFlag(Qt::Window);
     return *help_;
 }
 
 void TfrmQXZuz::FormHelp() {
-    const QWidget* focus = QApplication::focusWidget();
-    Help().ShowContext(focus ? focus->property("helpContext").toInt() : 0);
+    QWidget* focus = QApplication::focusWidget();
+    // A modal dialog's own control, even while the dialog is not the
+    // active window.
+    if (QWidget* modal = QApplication::activeModalWidget();
+        modal && !(focus && modal->isAncestorOf(focus)))
+        focus = modal->focusWidget() ? modal->focusWidget() : modal;
+    if (!focus) focus = QApplication::activeWindow();
+    ShowHelpFor(focus ? focus : this);
+}
+
+void TfrmQXZuz::ShowHelpFor(const QWidget* focus) {
+    try {
+        // From the control outwards: the innermost one with a topic wins.
+        std::vector<std::string> names;
+        for (const QWidget* w = focus; w; w = w->parentWidget())
+            names.push_back(w->objectName().toStdString());
+        const std::string topic = HelpTopicFor(names);
+        if (topic.empty()) {
+            Help().ShowContext(focus ? focus->property("helpContext").toInt() : 0);
+        } else {
+            Help().ShowTopic(QString::fromStdString(topic));
+        }
+    } catch (...) {
+        LogCaught(diagnostics::App, "TfrmQXZuz::FormHelp");
+    }
 }
 
 void TfrmQXZuz::HelpAbout1Execute() {

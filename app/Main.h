@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QEvent>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -177,6 +178,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    // F1 while a modal dialog is up: the dialog blocks the Help shortcut.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -185,6 +188,9 @@ private:
     void CreatePanels();
     void UpdateActions();
     void FormHelp();
+    // The manual at the topic of the control, or of the nearest window
+    // around it that has one; the index when none has.
+    void ShowHelpFor(const QWidget* focus);
     // Runs a command on the active page (nothing without one); an error it
     // raises is shown and ends the command.
     void PageCommand(const std::function<void(TWatchTab&)>& command);
@@ -209,7 +215,7 @@ private:
     std::unique_ptr<TPageSet> pages_;
     // What list pages ask for current values; null without a server link.
     IListPageServers* ListPageServers = nullptr;
-    THelpWindow* help_ = nullptr;
+    QPointer<THelpWindow> help_;
     std::unique_ptr<TServerLink> link_;
     // The exit confirmation while it shows.
     TfrmExitConfirm* confirm_ = nullptr;

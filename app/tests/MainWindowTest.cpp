@@ -6,9 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -303,6 +306,43 @@ TEST(HelpWindow, OpensIndexContentsAndContextTopics) {
     EXPECT_EQ(help.CurrentPage(), "topic7.html");
     help.ShowContext(99);
     EXPECT_EQ(help.CurrentPage(), "index.html");
+}
+
+// F1 opens the manual at the topic of the control with the focus: in the main
+// window through its Help shortcut, and in a modal dialog too, where the help
+// window must not be blocked by the dialog.
+TEST_F(MainWindow, F1OpensTheHelpAtTheTopicOfTheFocusedControl) {
+    TStartOptions options = Options();
+    options.ProgramDirectory = QStringLiteral(QX_MANUAL_DIR "/../");
+    TfrmQXZuz window(options);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    Find<QTabWidget>(window, "pgData")->setCurrentIndex(0);
+    auto* table = Find<QWidget>(window, "lstWatchWindow");
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_F1);
+    auto* help = Find<THelpWindow>(window, "HelpWindow");
+    EXPECT_EQ(help->CurrentTopic(), "list-pages.html");
+    EXPECT_TRUE(help->isVisible());
+
+    QString topic;
+    bool blocked = true;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TfrmGlobalOptions*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        dialog->edtListNum->setFocus();
+        QTest::keyClick(dialog->edtListNum, Qt::Key_F1);
+        if (auto* shown = dialog->findChild<THelpWindow*>("HelpWindow")) {
+            topic = shown->CurrentTopic();
+            blocked = shown->isHidden() || shown->parentWidget() != dialog;
+        }
+        dialog->reject();
+    });
+    Find<QAction>(window, "actOptions")->trigger();
+    EXPECT_EQ(topic, "application-settings.html");
+    EXPECT_FALSE(blocked);
 }
 
 }  // namespace
