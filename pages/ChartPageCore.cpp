@@ -405,6 +405,11 @@ void TChartPageCore::LoadFromWorkspace(TWatchTab& page, TMemIniFile& Ini,
     s.IndiRange = Ini.ReadBool(settings, "IndiRange", false);
     s.YAxisMin = Ini.ReadFloat(settings, "YAxisMin", 0);
     s.YAxisMax = Ini.ReadFloat(settings, "YAxisMax", 100);
+    // The sensors were added with the default window; the page shows its own
+    // from the start, not only after the first refresh tick (which never
+    // comes when the refresh interval is zero).
+    const TDateTime now = Now();
+    SetTimeRange(now - s.Interval, now);
     ApplyRanges();
     LayoutAxes();
 }

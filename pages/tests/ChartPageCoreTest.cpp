@@ -387,6 +387,9 @@ TEST(ChartPageCore, WorkspaceDefaultsAndDateTimeSpans) {
         EXPECT_TRUE(s.RealTime && s.ShowPointer && s.AutoRange && !s.IndiRange);
         EXPECT_TRUE(s.BestView);  // a loaded page without the key shows best view
         EXPECT_EQ(s.YAxisMax, 100);
+        // The time axis shows the loaded window at once.
+        EXPECT_NEAR(p.chart.BottomAxis().Minimum(), kT0 - c.interval, 1e-9);
+        EXPECT_NEAR(p.chart.BottomAxis().Maximum(), kT0, 1e-9);
     }
 }
 
