@@ -586,7 +586,8 @@ void TfrmQXZuz::FormHelp() {
 }
 
 void TfrmQXZuz::HelpAbout1Execute() {
-    auto* about = new TfmAbout(options_.ProductVersion, options_.FileVersion, this);
+    auto* about =
+        new TfmAbout(options_.ProductVersion, options_.FileVersion, this, options_.BuildSource);
     about->exec();
 }
 

@@ -42,6 +42,7 @@ struct TStartOptions {
     QString ProgramDirectory;   // where the manual is; empty: HomeDirectory
     QString ProductVersion;
     QString FileVersion;
+    QString BuildSource;  // the commit built from and its date, for the About box
     int ConfirmTimeOutMs = 180000;
     // How to reach the suite; without it the program runs without servers.
     std::optional<TServerLinkOptions> Link;

@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-x11 xvfb xauth fonts-dejavu-core clang-format
+  desktop-file-utils appstream groff-base dpkg-dev
 )
 
 missing=()
