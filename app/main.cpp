@@ -17,6 +17,7 @@
 #include "app/ProgramFiles.h"
 #include "app/StopSignals.h"
 #include "app/Version.h"
+#include "icons/ThemedIcon.h"
 #include "services/AutomationServer.h"
 #include "services/Registration.h"
 #include "services/StartMode.h"
@@ -82,6 +83,10 @@ int main(int argc, char** argv) {
     QApplication app(restCount, commandLine.Rest.data());
     qx::InstallQtDiagnostics();
     qx::SetApplicationNames(QX_FILE_VERSION);
+    // The launcher's icon, and its name for desktops that match windows to
+    // launchers.
+    QApplication::setWindowIcon(qx::ThemedIcon(QStringLiteral("app/qxrirovozer")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.tolvane.qxrirovozer"));
     qx::InitRegionalFromSystem();
     const QLoggingCategory& servicesLog = qx::DiagnosticCategory("qx.services");
     if (!registered)
@@ -117,8 +122,8 @@ int main(int argc, char** argv) {
     options.Link.emplace();
     options.ProductVersion = QX_PRODUCT_VERSION;
     options.FileVersion = QX_FILE_VERSION;
-    options.BuildSource = QStringLiteral(QX_BUILD_SOURCE);
-    if (QX_BUILD_DATE[0] != '\0') options.BuildSource += QStringLiteral(", " QX_BUILD_DATE);
+    options.BuildSource = QStringLiteral("Built from " QX_BUILD_SOURCE);
+    if (QX_BUILD_DATE[0] != '\0') options.BuildSource += QStringLiteral(" of " QX_BUILD_DATE);
     options.ServiceBus = QDBusConnection::sessionBus();
     options.Automation = &automation;
 
