@@ -570,6 +570,11 @@ bool TfrmQXZuz::event(QEvent* e) {
     return QMainWindow::event(e);
 }
 
+void TfrmQXZuz::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange && actions_) actions_->ApplyIcons(palette());
+    QMainWindow::changeEvent(event);
+}
+
 THelpWindow& TfrmQXZuz::Help() {
     if (!help_) {
         const QString folder = options_.ProgramDirectory.isEmpty() ? options_.HomeDirectory
