@@ -6,7 +6,9 @@ JOBS       ?= 2
 GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 SOURCES     = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: all install configure build run test test-build test-asan bench manual-shots format format-check clean
+PREFIX     ?= /usr/local
+
+.PHONY: all install install-program package configure build run test test-build test-asan bench manual-shots format format-check clean
 
 all: build
 
@@ -20,6 +22,15 @@ configure: install $(BUILD)/CMakeCache.txt
 
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
+
+# Installs the program, qxsetup, the manual, the launcher, icons and man
+# pages under PREFIX (`make install` installs the build's Debian packages).
+install-program: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, in $(BUILD).
+package: build
+	cmake --build $(BUILD) --target package
 
 # Starts the program from the build's home folder.
 run: build

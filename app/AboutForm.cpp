@@ -23,7 +23,8 @@ QString VersionLine(const QString& productVersion, const QString& fileVersion) {
     return "Version " + productVersion + " (Build " + build + ")";
 }
 
-TfmAbout::TfmAbout(const QString& productVersion, const QString& fileVersion, QWidget* parent)
+TfmAbout::TfmAbout(const QString& productVersion, const QString& fileVersion, QWidget* parent,
+                   const QString& buildSource)
     : QDialog(parent) {
     setObjectName("fmAbout");
     setWindowTitle("About QX RIRovozer");
@@ -45,6 +46,10 @@ TfmAbout::TfmAbout(const QString& productVersion, const QString& fileVersion, QW
     PartNumberLabel->setObjectName("PartNumberLabel");
     lblVersion = new QLabel(VersionLine(productVersion, fileVersion), this);
     lblVersion->setObjectName("lblVersion");
+    lblBuild = new QLabel(buildSource, this);
+    lblBuild->setObjectName("lblBuild");
+    lblBuild->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblBuild->setVisible(!buildSource.isEmpty());
     auto* description =
         new QLabel("Real-time display client of the Quintrel data acquisition suite.", this);
 
@@ -52,13 +57,14 @@ TfmAbout::TfmAbout(const QString& productVersion, const QString& fileVersion, QW
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(picture, 0, 0, 4, 1, Qt::AlignTop);
+    grid->addWidget(picture, 0, 0, 5, 1, Qt::AlignTop);
     grid->addWidget(AppNameLabel, 0, 1, 1, 2);
     grid->addWidget(description, 1, 1, 1, 2);
     grid->addWidget(partCaption, 2, 1);
     grid->addWidget(PartNumberLabel, 2, 2);
     grid->addWidget(lblVersion, 3, 1, 1, 2);
-    grid->addWidget(buttons, 4, 0, 1, 3);
+    grid->addWidget(lblBuild, 4, 1, 1, 2);
+    grid->addWidget(buttons, 5, 0, 1, 3);
     grid->setSizeConstraint(QLayout::SetFixedSize);
     SetFixedDialogFrame(this);
 }

@@ -15,11 +15,15 @@ QString VersionLine(const QString& productVersion, const QString& fileVersion);
 class TfmAbout : public QDialog {
     Q_OBJECT
 public:
-    TfmAbout(const QString& productVersion, const QString& fileVersion, QWidget* parent = nullptr);
+    // buildSource: the commit the program was built from (and its date);
+    // shown under the version when given.
+    TfmAbout(const QString& productVersion, const QString& fileVersion, QWidget* parent = nullptr,
+             const QString& buildSource = {});
 
     QLabel* AppNameLabel = nullptr;
     QLabel* PartNumberLabel = nullptr;
     QLabel* lblVersion = nullptr;
+    QLabel* lblBuild = nullptr;
 };
 
 }  // namespace qx

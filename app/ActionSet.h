@@ -6,6 +6,7 @@
 class QAction;
 class QMainWindow;
 class QMenu;
+class QPalette;
 class QToolBar;
 
 namespace qx {
@@ -20,6 +21,8 @@ public:
     // The page commands follow the active page (null: none); adding every
     // sensor needs the list mode.
     void Update(TWatchTab* page, bool listMode);
+    // The tool bar's and menus' icons drawn for the palette (light or dark).
+    void ApplyIcons(const QPalette& palette);
 
     QAction* FileReset1;
     QAction* actSave;

@@ -632,6 +632,11 @@ bool TfrmQXZuz::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+void TfrmQXZuz::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange && actions_) actions_->ApplyIcons(palette());
+    QMainWindow::changeEvent(event);
+}
+
 THelpWindow& TfrmQXZuz::Help() {
     // Over a modal dialog the help window belongs to the dialog, which would
     // otherwise block it; it goes with the dialog.
@@ -677,7 +682,8 @@ void TfrmQXZuz::ShowHelpFor(const QWidget* focus) {
 }
 
 void TfrmQXZuz::HelpAbout1Execute() {
-    auto* about = new TfmAbout(options_.ProductVersion, options_.FileVersion, this);
+    auto* about =
+        new TfmAbout(options_.ProductVersion, options_.FileVersion, this, options_.BuildSource);
     about->exec();
 }
 

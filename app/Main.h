@@ -45,6 +45,7 @@ struct TStartOptions {
     QString ProgramDirectory;   // where the manual is; empty: HomeDirectory
     QString ProductVersion;
     QString FileVersion;
+    QString BuildSource;  // the commit built from and its date, for the About box
     int ConfirmTimeOutMs = 180000;
     // How to reach the suite; without it the program runs without servers.
     std::optional<TServerLinkOptions> Link;
@@ -181,6 +182,7 @@ protected:
     // F1 while a modal dialog is up: the dialog blocks the Help shortcut.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void FormCreate();

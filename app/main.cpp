@@ -11,10 +11,13 @@
 #include <system_error>
 #include <vector>
 
+#include "app/BuildInfo.h"
 #include "app/CommandLine.h"
 #include "app/Main.h"
+#include "app/ProgramFiles.h"
 #include "app/StopSignals.h"
 #include "app/Version.h"
+#include "icons/ThemedIcon.h"
 #include "services/AutomationServer.h"
 #include "services/Registration.h"
 #include "services/StartMode.h"
@@ -80,6 +83,10 @@ int main(int argc, char** argv) {
     QApplication app(restCount, commandLine.Rest.data());
     qx::InstallQtDiagnostics();
     qx::SetApplicationNames(QX_FILE_VERSION);
+    // The launcher's icon, and its name for desktops that match windows to
+    // launchers.
+    QApplication::setWindowIcon(qx::ThemedIcon(QStringLiteral("app/qxrirovozer")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.tolvane.qxrirovozer"));
     qx::InitRegionalFromSystem();
     const QLoggingCategory& servicesLog = qx::DiagnosticCategory("qx.services");
     if (!registered)
@@ -94,14 +101,29 @@ int main(int argc, char** argv) {
     qx::TStartOptions options;
     options.Arguments = QApplication::arguments().mid(1);
     options.Tracing = commandLine.Trace;
-    options.WorkspaceFileName = program + ".QFG";
-    // The suite's home: registered in the system settings, else the folder
-    // the program was started in.
-    options.HomeDirectory = QString::fromStdString(qx::LoadHomeDirectory());
-    options.ProgramDirectory = QFileInfo(program).absolutePath() + "/";
+    // The workspace beside the program (in the user's configuration when
+    // the program is installed where it may not write); the suite's home:
+    // registered in the system settings, else the folder the program was
+    // started in, else for an installed copy the suite installed with it.
+    qx::TProgramPlaces places;
+    places.Executable = program.toStdString();
+    places.CurrentDirectory = QDir::currentPath().toStdString();
+    places.RegisteredHome = qx::RegisteredHomeDirectory();
+    places.ConfigHome = qx::UserConfigHome();
+    places.ProgramFolderWritable =
+        qx::IsWritableFolder(QFileInfo(program).absolutePath().toStdString());
+    places.Layout.DataFromBin = QX_DATA_FROM_BIN;
+    const qx::TProgramFiles files = qx::LocateProgramFiles(places);
+    if (std::string error; !qx::SeedWorkspace(files.WorkspaceFile, files.WorkspaceSeed, error))
+        qCWarning(qx::DiagnosticCategory("qx.workspace")) << error.c_str();
+    options.WorkspaceFileName = QString::fromStdString(files.WorkspaceFile);
+    options.HomeDirectory = QString::fromStdString(files.SuiteHome);
+    options.ProgramDirectory = QString::fromStdString(files.DataFolder);
     options.Link.emplace();
     options.ProductVersion = QX_PRODUCT_VERSION;
     options.FileVersion = QX_FILE_VERSION;
+    options.BuildSource = QStringLiteral("Built from " QX_BUILD_SOURCE);
+    if (QX_BUILD_DATE[0] != '\0') options.BuildSource += QStringLiteral(" of " QX_BUILD_DATE);
     options.ServiceBus = QDBusConnection::sessionBus();
     options.Automation = &automation;
 

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-x11 xvfb xauth fonts-dejavu-core clang-format
   poppler-utils librsvg2-bin python3-xlrd
+  desktop-file-utils appstream groff-base dpkg-dev
 )
 
 missing=()

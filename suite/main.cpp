@@ -4,6 +4,8 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include "suite/CommandLine.h"
 #include "suite/ControlCommand.h"
@@ -47,10 +49,16 @@ int main(int argc, char** argv) {
     // The suite writes its times as the client on this computer reads them.
     qx::InitRegionalFromSystem();
 
-    const std::string fileName =
-        line.SuiteFile.empty()
-            ? (QCoreApplication::applicationDirPath() + QStringLiteral("/demo.suite")).toStdString()
-            : line.SuiteFile;
+    // The demo suite beside the program (the build tree), else where the
+    // install put the program's data.
+    std::string fileName = line.SuiteFile;
+    if (fileName.empty()) {
+        const QString dir = QCoreApplication::applicationDirPath();
+        fileName = (dir + QStringLiteral("/demo.suite")).toStdString();
+        const QString installed = dir + QStringLiteral("/" QX_DATA_FROM_BIN "/demo.suite");
+        if (!QFileInfo::exists(QString::fromStdString(fileName)) && QFileInfo::exists(installed))
+            fileName = QDir::cleanPath(installed).toStdString();
+    }
     qx::suite::TSuiteLoad load = qx::suite::LoadSuiteFile(fileName);
     for (const std::string& warning : load.Warnings) PrintLine("warning: " + warning);
     for (const std::string& error : load.Errors) PrintLine(error);

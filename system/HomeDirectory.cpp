@@ -18,4 +18,9 @@ std::string LoadHomeDirectory() {
     return ChooseHomeDirectory(settings.value("Settings/Home").toString(), QDir::currentPath());
 }
 
+std::string RegisteredHomeDirectory() {
+    const QSettings settings(QSettings::SystemScope, "Tolvane Corporation", "Quintrel");
+    return settings.value("Settings/Home").toString().toStdString();
+}
+
 }  // namespace qx

@@ -11,6 +11,9 @@ namespace qx {
 // that directory exists; otherwise the process's current directory. Always
 // ends with "/".
 std::string LoadHomeDirectory();
+// The suite home registered in the system settings, as written (may be
+// empty).
+std::string RegisteredHomeDirectory();
 
 // The rule behind LoadHomeDirectory: registered when it names an existing
 // directory, else currentDirectory; "/" appended unless already there.

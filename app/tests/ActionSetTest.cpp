@@ -115,6 +115,69 @@ private:
     bool save_, copy_, settings_, paused_;
 };
 
+// The icons are drawn in the palette's text colour, so they read on light
+// and dark themes; paused, the pause button shows a filled badge, plainly
+// different from the running state even where a pressed frame hardly shows.
+TEST(ActionSet, IconsFollowThePaletteAndPauseShowsItsState) {
+    QPalette light;
+    light.setColor(QPalette::Window, Qt::white);
+    light.setColor(QPalette::WindowText, Qt::black);
+    light.setColor(QPalette::Text, Qt::black);
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(35, 35, 38));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    QMainWindow window;
+    TActionSet actions(window);
+    auto image = [](const QAction* a, QIcon::State state) {
+        return a->icon()
+            .pixmap(QSize(20, 20), 1.0, QIcon::Normal, state)
+            .toImage()
+            .convertToFormat(QImage::Format_ARGB32);
+    };
+    auto meanLightness = [](const QImage& img) {
+        double sum = 0;
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y) {
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.alpha() < 128) continue;
+                sum += c.lightness();
+                ++n;
+            }
+        }
+        return n ? sum / n : -1;
+    };
+    actions.ApplyIcons(light);
+    const double helpOnLight = meanLightness(image(actions.HelpZUZIndex1, QIcon::Off));
+    actions.ApplyIcons(dark);
+    const double helpOnDark = meanLightness(image(actions.HelpZUZIndex1, QIcon::Off));
+    EXPECT_LT(helpOnLight, 80);
+    EXPECT_GT(helpOnDark, 170);
+    const QImage running = image(actions.actPauseDisplay, QIcon::Off);
+    const QImage paused = image(actions.actPauseDisplay, QIcon::On);
+    EXPECT_NE(running, paused);
+    // The badge covers most of the button in a saturated colour.
+    int badge = 0;
+    for (int y = 0; y < paused.height(); ++y) {
+        for (int x = 0; x < paused.width(); ++x)
+            badge +=
+                paused.pixelColor(x, y).alpha() > 200 && paused.pixelColor(x, y).saturation() > 150;
+    }
+    EXPECT_GT(badge, 20 * 20 / 3);
+    if (const QByteArray dir = qgetenv("QX_SHOT_DIR"); !dir.isEmpty()) {
+        for (const auto& [palette, name] : {std::pair{light, "light"}, std::pair{dark, "dark"}}) {
+            window.setPalette(palette);
+            actions.ApplyIcons(palette);
+            actions.actPauseDisplay->setChecked(true);
+            actions.ToolBar->setPalette(palette);
+            actions.ToolBar->setAutoFillBackground(true);
+            actions.ToolBar->adjustSize();
+            actions.ToolBar->grab().save(QString::fromLocal8Bit(dir) + "/toolbar-" + name + ".png");
+        }
+    }
+}
+
 TEST(ActionSet, PageCommandsFollowThePageAndAddAllTheListMode) {
     QMainWindow window;
     TActionSet actions(window);

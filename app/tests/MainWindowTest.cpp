@@ -290,6 +290,15 @@ TEST(AboutBox, VersionLineTakesTheBuildAfterTheThirdDot) {
     TfmAbout about("2.1", "2.1.0.57");
     EXPECT_EQ(about.windowTitle(), "About QX RIRovozer");
     EXPECT_EQ(about.PartNumberLabel->text(), "XXXX-XXXX");
+    EXPECT_TRUE(about.lblBuild->isHidden());
+    // The commit the program was built from, under the version.
+    TfmAbout built("1.0", "1.0.0.1", nullptr, "a294e4e, 2026-12-13");
+    built.setAttribute(Qt::WA_DeleteOnClose, false);
+    built.show();
+    EXPECT_TRUE(built.lblBuild->isVisible());
+    EXPECT_EQ(built.lblBuild->text(), "a294e4e, 2026-12-13");
+    if (const QByteArray shot = qgetenv("QX_SHOT_DIR"); !shot.isEmpty())
+        built.grab().save(QString::fromLocal8Bit(shot) + "/about.png");
 }
 
 TEST(HelpWindow, OpensIndexContentsAndContextTopics) {
