@@ -540,8 +540,11 @@ char* PutValueText(char* p, double value, char decimalSeparator) {
         for (int k = 0; k <= 9; ++k, scale *= 10) {
             const double x = value * scale;
             if (std::fabs(x) >= 1e15) break;
-            const double scaled =
-                static_cast<double>(static_cast<long long>(x + (x < 0 ? -0.5 : 0.5)));
+            // The integer nearest x (|x| < 2^51): adding and taking away
+            // 1.5 * 2^52 drops the fraction with rounding to nearest. A tie
+            // of .5 is never within the rounding below, however it goes.
+            constexpr double kRound = 6755399441055744.0;
+            const double scaled = (x + kRound) - kRound;
             // Only an integer within the rounding of x can read back as the
             // value: the division that proves it is done for that one only.
             if (std::fabs(x - scaled) > std::fabs(x) * 4.5e-16) continue;
