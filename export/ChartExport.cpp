@@ -1,5 +1,6 @@
 #include "export/ChartExport.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -45,43 +46,102 @@ void Append2(std::string& out, int value) {
     }
 }
 
-// DecodeDateTime of a run of date-times, most of them on the same day: the
-// calendar date is worked out once a day.
-class TTimeDecoder {
-public:
-    TDateTimeParts operator()(TDateTime time) {
-        // The days of the years 1900 to 9999; others take the long road.
-        if (!(time >= 0 && time < 2958464.0)) return DecodeDateTime(time);
-        const double whole = std::trunc(time);
-        long long day = static_cast<long long>(whole);
-        long long second = std::llround((time - whole) * 86400.0);
-        if (second >= 86400) {
-            second -= 86400;
-            ++day;
-        }
-        if (day != day_) {
-            date_ = DecodeDateTime(static_cast<double>(day));
-            day_ = day;
-        }
-        TDateTimeParts parts = date_;
-        const int s = static_cast<int>(second);
-        parts.Hour = s / 3600;
-        parts.Minute = s / 60 % 60;
-        parts.Second = s % 60;
-        return parts;
+// The digit pairs "00" to "99".
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
     }
+    return pairs;
+}();
 
-private:
-    long long day_ = -1;
-    TDateTimeParts date_;
+// The two digits of 0 to 99 at p; returns the end.
+inline char* PutPair(char* p, unsigned long long value) {
+    std::memcpy(p, &kDigitPairs[2 * value], 2);
+    return p + 2;
+}
+
+// The width digits of value (below 10^width) at p; returns the end.
+inline char* PutFixedDigits(char* p, unsigned long long value, int width) {
+    char* const end = p + width;
+    char* q = end;
+    for (; width >= 2; width -= 2, value /= 100) PutPair(q -= 2, value % 100);
+    if (width == 1) *--q = static_cast<char>('0' + value);
+    return end;
+}
+
+// The digits of value, without leading zeros, at p; returns the end.
+inline char* PutDigits(char* p, unsigned long long value) {
+    int width = 1;
+    for (unsigned long long v = value; v >= 10; v /= 10) ++width;
+    return PutFixedDigits(p, value, width);
+}
+
+// A date-time rounded to the second as DecodeDateTime rounds it: whole days
+// and the second of the day. False outside the years 1900 to 9999, which
+// take DecodeDateTime's road.
+inline bool SplitSecond(TDateTime time, long long& day, int& second) {
+    if (!(time >= 0 && time < 2958464.0)) return false;
+    day = static_cast<long long>(time);
+    const double x = (time - static_cast<double>(day)) * 86400.0;
+    // Rounded half away from zero; x less its whole part is exact.
+    long long s = static_cast<long long>(x);
+    if (x - static_cast<double>(s) >= 0.5) ++s;
+    if (s >= 86400) {
+        s -= 86400;
+        ++day;
+    }
+    second = static_cast<int>(s);
+    return true;
+}
+
+// Year, month and day of a day number (0 is 1899-12-30), by integer
+// arithmetic on the proleptic Gregorian calendar.
+struct TCivilDate {
+    int Year;
+    unsigned Month;
+    unsigned Day;
 };
+inline TCivilDate CivilFromDay(long long day) {
+    // Days from 0000-03-01, in eras of 400 years.
+    const long long z = day + 693899;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    const long long y = static_cast<long long>(yoe) + era * 400 + (m <= 2 ? 1 : 0);
+    return {static_cast<int>(y), m, d};
+}
+
+// The days of the years 1 to 9999.
+constexpr long long kFirstCivilDay = -693593;
+constexpr long long kLastCivilDay = 2958465;
+
+// DecodeDateTime by integer arithmetic for the years 1900 to 9999.
+TDateTimeParts DecodeTime(TDateTime time) {
+    long long day = 0;
+    int second = 0;
+    if (!SplitSecond(time, day, second)) return DecodeDateTime(time);
+    const TCivilDate date = CivilFromDay(day);
+    return {date.Year,
+            static_cast<int>(date.Month),
+            static_cast<int>(date.Day),
+            second / 3600,
+            second / 60 % 60,
+            second % 60};
+}
+
+constexpr unsigned long long kPowersOf10[10] = {1,      10,      100,      1000,      10000,
+                                                100000, 1000000, 10000000, 100000000, 1000000000};
 
 // Fixed-width pieces of a time text, written at p; each returns the end.
 char* Put2(char* p, int value) {
     if (value < 0 || value > 99) value = 0;
-    p[0] = static_cast<char>('0' + value / 10);
-    p[1] = static_cast<char>('0' + value % 10);
-    return p + 2;
+    return PutPair(p, static_cast<unsigned long long>(value));
 }
 
 char* PutYear(char* p, int year) {
@@ -316,20 +376,101 @@ TDateTimePicture::TDateTimePicture(std::string_view picture) {
             case Field::Milli3: hasMilli_ = hasTime_ = true; break;
             default: hasTime_ = true;
         }
+        // Names are at most 9 characters, years 4 (DecodeDateTime keeps to
+        // the years 1 to 9999), milliseconds 3 and other numbers 2.
+        switch (step.field) {
+            case Field::Literal: maxLength_ += step.literal.size(); break;
+            case Field::DayLongName:
+            case Field::MonthLongName: maxLength_ += 9; break;
+            case Field::Year4:
+            case Field::Milli:
+            case Field::Milli3:
+            case Field::DayName:
+            case Field::MonthName: maxLength_ += 4; break;
+            default: maxLength_ += 2;
+        }
     }
 }
 
-void TDateTimePicture::Append(TDateTime time, std::string& out) const {
+char* TDateTimePicture::Put(TDateTime time, char* p) const {
+    long long day = 0;
+    long long rest = 0;
+    SplitMilliseconds(time, day, rest);
+    if (day < kFirstCivilDay || day > kLastCivilDay) {
+        std::string text;
+        AppendFields(day, rest, text);
+        std::memcpy(p, text.data(), text.size());
+        return p + text.size();
+    }
+    const TCivilDate date = hasDate_ ? CivilFromDay(day) : TCivilDate{0, 1, 1};
+    const auto hour = static_cast<unsigned>(rest / 3600000);
+    const auto minute = static_cast<unsigned>(rest / 60000 % 60);
+    const auto second = static_cast<unsigned>(rest / 1000 % 60);
+    const auto milli = static_cast<unsigned>(rest % 1000);
+    const unsigned hour12 = hour % 12 == 0 ? 12 : hour % 12;
+    const unsigned shownHour = twelveHour_ ? hour12 : hour;
+    // ISO weekday less one: day 0 was a Saturday.
+    const auto weekday = [day] { return static_cast<std::size_t>(((day % 7) + 12) % 7); };
+    const auto put = [&p](const char* text, std::size_t size) {
+        std::memcpy(p, text, size);
+        p += size;
+    };
+    for (const Step& step : steps_) {
+        switch (step.field) {
+            case Field::Literal:
+                if (step.literal.size() == 1)
+                    *p++ = step.literal[0];
+                else
+                    put(step.literal.data(), step.literal.size());
+                break;
+            case Field::Day: p = PutDigits(p, date.Day); break;
+            case Field::Day2: p = PutPair(p, date.Day); break;
+            case Field::DayName: put(kDayNames[weekday()], 3); break;
+            case Field::DayLongName:
+                put(kDayNames[weekday()], std::strlen(kDayNames[weekday()]));
+                break;
+            case Field::Month: p = PutDigits(p, date.Month); break;
+            case Field::Month2: p = PutPair(p, date.Month); break;
+            case Field::MonthName: put(kMonthNames[date.Month - 1], 3); break;
+            case Field::MonthLongName:
+                put(kMonthNames[date.Month - 1], std::strlen(kMonthNames[date.Month - 1]));
+                break;
+            case Field::Year2: p = PutPair(p, static_cast<unsigned>(date.Year % 100)); break;
+            case Field::Year4: p = PutFixedDigits(p, static_cast<unsigned>(date.Year), 4); break;
+            case Field::Hour: p = PutDigits(p, shownHour); break;
+            case Field::Hour2: p = PutPair(p, shownHour); break;
+            case Field::Hour24: p = PutDigits(p, hour); break;
+            case Field::Hour24_2: p = PutPair(p, hour); break;
+            case Field::Minute: p = PutDigits(p, minute); break;
+            case Field::Minute2: p = PutPair(p, minute); break;
+            case Field::Second: p = PutDigits(p, second); break;
+            case Field::Second2: p = PutPair(p, second); break;
+            case Field::Milli: p = PutDigits(p, milli); break;
+            case Field::Milli3: p = PutFixedDigits(p, milli, 3); break;
+            case Field::AmPmUpper: put(hour < 12 ? "AM" : "PM", 2); break;
+            case Field::AmPmLower: put(hour < 12 ? "am" : "pm", 2); break;
+        }
+    }
+    return p;
+}
+
+void TDateTimePicture::SplitMilliseconds(TDateTime time, long long& day, long long& rest) {
     constexpr long long kDayMs = 86400000;
     const double scaled = std::round(time * static_cast<double>(kDayMs));
-    long long ms =
+    const long long ms =
         std::isfinite(scaled) && std::fabs(scaled) < 9e18 ? static_cast<long long>(scaled) : 0;
-    long long day = ms / kDayMs;
-    long long rest = ms % kDayMs;
+    day = ms / kDayMs;
+    rest = ms % kDayMs;
     if (rest < 0) {
         rest += kDayMs;
         --day;
     }
+}
+
+void TDateTimePicture::Append(TDateTime time, std::string& out) const {
+    long long day = 0;
+    long long rest = 0;
+    SplitMilliseconds(time, day, rest);
     // The text stays the same for a whole day (date fields only) or second
     // (no milliseconds): the last one is kept.
     if (hasMilli_) return AppendFields(day, rest, out);
@@ -399,8 +540,11 @@ char* PutValueText(char* p, double value, char decimalSeparator) {
         for (int k = 0; k <= 9; ++k, scale *= 10) {
             const double x = value * scale;
             if (std::fabs(x) >= 1e15) break;
-            const double scaled =
-                static_cast<double>(static_cast<long long>(x + (x < 0 ? -0.5 : 0.5)));
+            // The integer nearest x (|x| < 2^51): adding and taking away
+            // 1.5 * 2^52 drops the fraction with rounding to nearest. A tie
+            // of .5 is never within the rounding below, however it goes.
+            constexpr double kRound = 6755399441055744.0;
+            const double scaled = (x + kRound) - kRound;
             // Only an integer within the rounding of x can read back as the
             // value: the division that proves it is done for that one only.
             if (std::fabs(x - scaled) > std::fabs(x) * 4.5e-16) continue;
@@ -410,13 +554,13 @@ char* PutValueText(char* p, double value, char decimalSeparator) {
                 *p++ = '-';
                 digits = -digits;
             }
-            char text[24];
-            int n = 0;
-            for (; digits != 0 || n <= k; digits /= 10)
-                text[n++] = static_cast<char>('0' + digits % 10);
-            while (n > k) *p++ = text[--n];
-            if (k > 0) *p++ = decimalSeparator;
-            while (n > 0) *p++ = text[--n];
+            // The whole part, the separator and k decimals.
+            const auto magnitudeDigits = static_cast<unsigned long long>(digits);
+            p = PutDigits(p, magnitudeDigits / kPowersOf10[k]);
+            if (k > 0) {
+                *p++ = decimalSeparator;
+                p = PutFixedDigits(p, magnitudeDigits % kPowersOf10[k], k);
+            }
             return p;
         }
     }
@@ -467,20 +611,30 @@ bool WriteChartLog(const TChart& chart, TByteSink& sink, const TExportForms& for
     const auto series = [&](const std::string& station, const std::string& sensor,
                             const TChartSeries& points) {
         const std::string name = "," + station + "." + sensor + ",";
-        TTimeDecoder decode;
-        // The date text of the day of the last point.
-        char dateText[24];
+        // A short name is copied as a fixed run of bytes from a padded copy.
+        constexpr std::size_t kShortName = 48;
+        char shortName[kShortName] = {};
+        const bool isShort = name.size() <= kShortName;
+        if (isShort) std::memcpy(shortName, name.data(), name.size());
+        // The date text of the day of the last point ("mm/dd/yyyy "), with
+        // room to be copied as a fixed run of 16 bytes.
+        char dateText[24] = {};
         std::size_t dateLength = 0;
-        TDateTimeParts dateOf;
+        long long dateDay = -1;
+        // Date and time, the name and the value: room for the longest.
+        const std::size_t room = 32 + (isShort ? kShortName : name.size()) + kValueTextRoom + 2;
+        const bool fits = room <= TSinkWriter::kCapacity;
+        std::string line;
+        if (!fits) line.resize(room);
         for (std::size_t i = 0; i < points.Count(); ++i) {
-            const TDateTimeParts t = decode(points.X(i));
-            // Date and time, the name and the value: room for the longest.
-            const std::size_t room = 32 + name.size() + kValueTextRoom + 2;
-            const bool fits = room <= TSinkWriter::kCapacity;
-            std::string line;
-            if (!fits) line.resize(room);
-            char* const start = fits ? out.Room(room) : line.data();
-            if (t.Day != dateOf.Day || t.Month != dateOf.Month || t.Year != dateOf.Year) {
+            const double x = points.X(i);
+            long long day = 0;
+            int second = 0;
+            if (!SplitSecond(x, day, second)) {
+                // Outside the usual years: the fields as DecodeDateTime has them.
+                const TDateTimeParts t = DecodeDateTime(x);
+                day = -1;
+                second = t.Hour * 3600 + t.Minute * 60 + t.Second;
                 char* d = Put2(dateText, t.Month);
                 *d++ = forms.DateSeparator;
                 d = Put2(d, t.Day);
@@ -488,11 +642,30 @@ bool WriteChartLog(const TChart& chart, TByteSink& sink, const TExportForms& for
                 d = PutYear(d, t.Year);
                 *d++ = ' ';
                 dateLength = static_cast<std::size_t>(d - dateText);
-                dateOf = t;
+                dateDay = -1;
+            } else if (day != dateDay) {
+                const TCivilDate date = CivilFromDay(day);
+                char* d = PutPair(dateText, date.Month);
+                *d++ = forms.DateSeparator;
+                d = PutPair(d, date.Day);
+                *d++ = forms.DateSeparator;
+                d = PutFixedDigits(d, static_cast<unsigned>(date.Year), 4);
+                *d++ = ' ';
+                dateLength = static_cast<std::size_t>(d - dateText);
+                dateDay = day;
             }
-            std::memcpy(start, dateText, dateLength);
-            char* p = PutTime(start + dateLength, t, forms.TimeSeparator);
-            std::memcpy(p, name.data(), name.size());
+            char* const start = fits ? out.Room(room) : line.data();
+            std::memcpy(start, dateText, 16);
+            char* p = start + dateLength;
+            p = PutPair(p, static_cast<unsigned>(second / 3600));
+            *p++ = forms.TimeSeparator;
+            p = PutPair(p, static_cast<unsigned>(second / 60 % 60));
+            *p++ = forms.TimeSeparator;
+            p = PutPair(p, static_cast<unsigned>(second % 60));
+            if (isShort)
+                std::memcpy(p, shortName, kShortName);
+            else
+                std::memcpy(p, name.data(), name.size());
             p = PutValueText(p + name.size(), points.Y(i), forms.DecimalSeparator);
             *p++ = '\r';
             *p++ = '\n';
@@ -524,9 +697,8 @@ bool WriteChartXml(const TChart& chart, TByteSink& sink, const TExportForms& for
         std::string head = " <DATA>\n";
         AppendXmlElement(head, "STATION_ID", station);
         AppendXmlElement(head, "SENSORNAME", sensor);
-        TTimeDecoder decode;
         for (std::size_t i = 0; i < points.Count(); ++i) {
-            const TDateTimeParts t = decode(points.X(i));
+            const TDateTimeParts t = DecodeTime(points.X(i));
             char text[64];
             char* p = PutYear(text, t.Year);
             *p++ = '-';
@@ -564,30 +736,36 @@ bool WriteChartXls(const TChart& chart, TBIFF2& writer, const TExportForms& form
                    const TExportProgress& progress, std::size_t* rows) {
     const std::size_t points = ExportPointCount(chart);
     TProgressCounter counter(progress, points < kXlsMaxRows ? points : kXlsMaxRows);
-    TDateTimePicture date(forms.ShortDateFormat);
+    const TDateTimePicture date(forms.ShortDateFormat);
     const TDateTimePicture time(forms.LongTimeFormat);
-    std::string timeText;
+    std::string timeText(date.MaxLength() + 1 + time.MaxLength(), '\0');
     int row = 0;
-    const auto label = [&writer](int r, int col, const std::string& text) {
-        if (text.empty())
+    // The label bytes of the station and the sensor, converted once a series.
+    char stationBytes[255];
+    char sensorBytes[255];
+    const auto label = [&writer](int r, int col, const char* bytes, std::size_t size) {
+        if (size == 0)
             writer.WriteCell(TBaseSave::kBlankCell, r, col, nullptr);
         else
-            writer.WriteLabelCell(r, col, text);
+            writer.WriteLabelBytes(r, col, bytes, size);
     };
     const auto series = [&](const std::string& station, const std::string& sensor,
                             const TChartSeries& s) {
+        const std::size_t stationSize = LabelBytes(station, stationBytes);
+        const std::size_t sensorSize = LabelBytes(sensor, sensorBytes);
         for (std::size_t i = 0; i < s.Count(); ++i) {
             if (static_cast<std::size_t>(row) >= kXlsMaxRows) return true;
-            timeText.clear();
-            date.Append(s.X(i), timeText);
-            timeText.push_back(' ');
-            time.Append(s.X(i), timeText);
-            label(row, 0, station);
-            label(row, 1, sensor);
-            label(row, 2, timeText);
-            writer.WriteLabelCell(row, 3, " ");
-            const double value = s.Y(i);
-            writer.WriteCell(TBaseSave::kNumberCell, row, 4, &value);
+            const double x = s.X(i);
+            char* const text = timeText.data();
+            char* p = date.Put(x, text);
+            *p++ = ' ';
+            p = time.Put(x, p);
+            label(row, 0, stationBytes, stationSize);
+            label(row, 1, sensorBytes, sensorSize);
+            writer.WriteLabelCell(row, 2,
+                                  std::string_view(text, static_cast<std::size_t>(p - text)));
+            writer.WriteLabelBytes(row, 3, " ", 1);
+            writer.WriteNumberCell(row, 4, s.Y(i));
             ++row;
             if (!counter.Step()) return false;
         }

@@ -49,6 +49,11 @@ public:
     // text is kept for the next date-time of the same day or second (not
     // thread-safe).
     void Append(TDateTime time, std::string& out) const;
+    // The same text written at p, which has room for MaxLength characters;
+    // returns the end. The days of the years 1 to 9999 are worked out by
+    // integer arithmetic straight into p, others as Append does.
+    char* Put(TDateTime time, char* p) const;
+    std::size_t MaxLength() const { return maxLength_; }
 
 private:
     enum class Field : unsigned char {
@@ -81,12 +86,15 @@ private:
         std::string literal;
     };
     void AppendFields(long long day, long long millisecond, std::string& out) const;
+    // A date-time rounded to the millisecond: whole days and the rest.
+    static void SplitMilliseconds(TDateTime time, long long& day, long long& millisecond);
 
     std::vector<Step> steps_;
     bool twelveHour_ = false;
     bool hasDate_ = false;
     bool hasTime_ = false;
     bool hasMilli_ = false;
+    std::size_t maxLength_ = 0;
     mutable long long cachedKey_ = 0;
     mutable bool cached_ = false;
     mutable std::string cachedText_;

@@ -209,8 +209,7 @@ void TBIFF2::WriteNumber() {
 }
 
 int TBIFF2::WriteLabel() {
-    if (!labelReady_) labelLength_ = LabelBytes(static_cast<const char*>(Data), label_);
-    labelReady_ = false;
+    labelLength_ = LabelBytes(static_cast<const char*>(Data), label_);
     RecordId = 4;
     RecordLength = static_cast<std::uint16_t>(labelLength_ + 8);
     WriteRecordHeader();
@@ -266,9 +265,46 @@ void TBIFF2::WriteCell(int CellType_, int Row_, int Col_, const void* Data_) {
 }
 
 void TBIFF2::WriteLabelCell(int Row_, int Col_, std::string_view utf8) {
-    labelLength_ = LabelBytes(utf8, label_);
-    labelReady_ = true;
-    WriteCell(kLabelCell, Row_, Col_, label_);
+    const std::size_t size = LabelBytes(utf8, label_);
+    WriteLabelBytes(Row_, Col_, label_, size);
+}
+
+char* TBIFF2::CellRoom(std::size_t size) {
+    if (closed_) throw EInOutError("the spreadsheet is closed");
+    if (failed_) throw EInOutError("the spreadsheet could not be written");
+    try {
+        return out_.Room(size);
+    } catch (...) {
+        failed_ = true;
+        throw;
+    }
+}
+
+// The cell records below are the ones WriteCell writes, put together in one
+// piece: the record header, row, column, three attribute bytes, the value.
+void TBIFF2::WriteLabelBytes(int Row_, int Col_, const char* bytes, std::size_t size) {
+    if (size > 255) size = 255;
+    char* const record = CellRoom(12 + size);
+    // The last word holds the third attribute byte and the label's length.
+    const std::uint16_t head[6] = {4,
+                                   static_cast<std::uint16_t>(size + 8),
+                                   static_cast<std::uint16_t>(Row_ & 0xFFFF),
+                                   static_cast<std::uint16_t>(Col_ & 0xFFFF),
+                                   0,
+                                   static_cast<std::uint16_t>(size << 8)};
+    std::memcpy(record, head, 12);
+    std::memcpy(record + 12, bytes, size);
+    out_.Advance(record + 12 + size);
+}
+
+void TBIFF2::WriteNumberCell(int Row_, int Col_, double value) {
+    char* const record = CellRoom(19);
+    const std::uint16_t head[6] = {
+        3, 15, static_cast<std::uint16_t>(Row_ & 0xFFFF), static_cast<std::uint16_t>(Col_ & 0xFFFF),
+        0, 0};
+    std::memcpy(record, head, 11);
+    std::memcpy(record + 11, &value, 8);
+    out_.Advance(record + 19);
 }
 
 }  // namespace qx

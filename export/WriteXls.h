@@ -78,6 +78,10 @@ public:
     void WriteCell(int CellType, int Row, int Col, const void* Data) override;
     // A label from a text of known length (no terminator needed).
     void WriteLabelCell(int Row, int Col, std::string_view utf8);
+    // A label of bytes already converted (LabelBytes): at most 255.
+    void WriteLabelBytes(int Row, int Col, const char* bytes, std::size_t size);
+    // A number cell.
+    void WriteNumberCell(int Row, int Col, double value);
     // Writes EOF and completes the output (a file is closed). Raises
     // EInOutError. Later calls do nothing.
     void Close();
@@ -99,6 +103,8 @@ private:
     void Start();
     void PutWord(std::uint16_t w);
     void WriteCellPrefix();
+    // Room for a cell record of size bytes. Raises EInOutError.
+    char* CellRoom(std::size_t size);
     // The record written since WriteRecordHeader joins the output.
     void EndRecord();
 
@@ -113,7 +119,6 @@ private:
     // The label's bytes, converted.
     char label_[255] = {};
     std::size_t labelLength_ = 0;
-    bool labelReady_ = false;
 };
 
 }  // namespace qx

@@ -303,5 +303,52 @@ TEST(ChartExportTest, TextForms) {
     }
 }
 
+// Put works the fields out by integer arithmetic, Append by the calendar
+// functions: both give the same text for every picture and time.
+TEST(ChartExportTest, PictureWritesAsItAppends) {
+    const char* pictures[] = {"MM/dd/yyyy",
+                              "HH:mm:ss",
+                              "dd.MM.yyyy",
+                              "d.M.yy h:m:s",
+                              "dddd, d MMMM yyyy",
+                              "ddd MMM yy",
+                              "h:mm:ss AP",
+                              "hh:mm ap",
+                              "HH:mm:ss.zzz",
+                              "H:m:s.z",
+                              "'week' d 'o''clock' ''",
+                              "yyyy-MM-dd'T'HH:mm t",
+                              "yyyy'\xD0\xB3.' d",
+                              "",
+                              "'",
+                              "y M"};
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> wide(-800000, 3100000);
+    std::uniform_real_distribution<double> near(45000, 46000);
+    std::vector<double> times = {0,
+                                 -0.5,
+                                 -1.25,
+                                 1.0 / 86400 / 2000,
+                                 0.99999999,
+                                 2958465.9999999,
+                                 2958466,
+                                 -693593.5,
+                                 -693594,
+                                 1e300,
+                                 std::numeric_limits<double>::quiet_NaN()};
+    for (int i = 0; i < 2000; ++i) times.push_back(i % 2 ? wide(rng) : near(rng));
+    for (const char* text : pictures) {
+        const TDateTimePicture picture(text);
+        std::vector<char> buffer(picture.MaxLength() + 1);
+        for (const double t : times) {
+            std::string expected;
+            TDateTimePicture(text).Append(t, expected);
+            char* end = picture.Put(t, buffer.data());
+            ASSERT_LE(static_cast<std::size_t>(end - buffer.data()), picture.MaxLength());
+            EXPECT_EQ(std::string(buffer.data(), end), expected) << text << " " << t;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qx
