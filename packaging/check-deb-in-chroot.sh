@@ -9,7 +9,9 @@
 #  - starts it once more with --trace: the log shows the suite attached;
 #  - checks that every manual page the program opens from Help is installed,
 #    and that the installed manual's links and pictures resolve;
-#  - validates the installed launcher, metainfo and man pages.
+#  - validates the installed launcher, metainfo and man pages;
+#  - starts the Exec line on an X server (Xvfb) too, with Qt's own choice
+#    of platform plugin.
 # Needs root, debootstrap and the network, so ctest does not run it:
 #   make package && sudo packaging/check-deb-in-chroot.sh build/qxrirovozer_*.deb
 # MIRROR overrides the Debian archive. The chroot is kept for the next run.
@@ -76,10 +78,12 @@ cat >"$root/tmp/qx-check-run.sh" <<'EOF'
 #!/bin/sh
 # qx-check-run.sh EXEC [ARGS]: starts EXEC in the home folder as a launcher
 # does, waits for the window, lists the bus names and the suite's process,
-# then ends the program with SIGTERM.
+# then ends the program with SIGTERM. Offscreen unless there is a display.
 cd "$HOME"
-export QT_QPA_PLATFORM=offscreen QX_REPORT_READY=1
+[ -n "${DISPLAY:-}" ] || export QT_QPA_PLATFORM=offscreen
+export QX_REPORT_READY=1
 XDG_RUNTIME_DIR=$(mktemp -d) && export XDG_RUNTIME_DIR
+: >/tmp/qx-check.err
 sh -c "exec $*" >/tmp/qx-check.err 2>&1 &
 pid=$!
 i=0
@@ -100,9 +104,12 @@ echo "exit status $?"
 cat /tmp/qx-check.err
 EOF
 
+# run_as_user [xvfb-run -a] EXEC
 run_as_user() {
+  wrapper=""
+  [ "$1" = xvfb-run ] && wrapper="xvfb-run -a" && shift 2
   in_root runuser -u "$user" -- env -i HOME="/home/$user" PATH=/usr/bin:/bin LANG=C.UTF-8 \
-    dbus-run-session -- sh /tmp/qx-check-run.sh "$@"
+    dbus-run-session -- $wrapper sh /tmp/qx-check-run.sh "$@"
 }
 
 echo "== starting the launcher's Exec line"
@@ -150,4 +157,10 @@ for page in qxrirovozer qxsetup; do
   warnings=$(in_root sh -c "gzip -dc /usr/share/man/man1/$page.1.gz | groff -t -man -Tutf8 -ww -z" 2>&1)
   [ -z "$warnings" ] || { echo "$warnings"; fail "man page $page"; }
 done
+echo "== starting the launcher's Exec line on an X server (Xvfb)"
+in_root apt-get install -y -q --no-install-recommends xvfb xauth >/dev/null ||
+  fail "installing Xvfb"
+out=$(run_as_user xvfb-run -a "$exec_line") || { echo "$out"; fail "the program did not start on X"; }
+echo "$out"
+echo "$out" | grep -qx "exit status 0" || fail "the program did not end cleanly on X"
 echo "== all checks passed"
