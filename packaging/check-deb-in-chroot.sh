@@ -11,7 +11,8 @@
 #    and that the installed manual's links and pictures resolve;
 #  - validates the installed launcher, metainfo and man pages;
 #  - starts the Exec line on an X server (Xvfb) too, with Qt's own choice
-#    of platform plugin.
+#    of platform plugin, presses F1 there and sees the help window open; a
+#    picture of the screen is left in CHROOT.help.png (or .xwd).
 # Needs root, debootstrap and the network, so ctest does not run it:
 #   make package && sudo packaging/check-deb-in-chroot.sh build/qxrirovozer_*.deb
 # MIRROR overrides the Debian archive. The chroot is kept for the next run.
@@ -43,7 +44,11 @@ fi
 
 mounted=""
 cleanup() {
-  for m in $mounted; do umount "$root$m" 2>/dev/null || true; done
+  # The session's last processes may still be ending: once more, then lazily.
+  for m in $mounted; do
+    umount "$root$m" 2>/dev/null || { sleep 2 && umount "$root$m" 2>/dev/null; } ||
+      umount -l "$root$m" || true
+  done
 }
 trap cleanup EXIT INT TERM
 for m in /proc /dev /dev/pts; do
@@ -98,6 +103,13 @@ dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/D
 for p in /proc/[0-9]*; do
   [ "$(cat "$p/comm" 2>/dev/null)" = qxsetup ] && echo "suite process $(readlink "$p/exe")"
 done
+if [ -n "${DISPLAY:-}" ]; then
+  xdotool windowfocus --sync "$(xdotool search --name '^QX RIRovozer' | head -n 1)"
+  xdotool key F1
+  sleep 2
+  xdotool search --name '^QX RIRovozer Help$' >/dev/null && echo "help window open"
+  xwd -root -silent >/tmp/qx-check-help.xwd
+fi
 kill -TERM $pid
 wait $pid
 echo "exit status $?"
@@ -158,9 +170,15 @@ for page in qxrirovozer qxsetup; do
   [ -z "$warnings" ] || { echo "$warnings"; fail "man page $page"; }
 done
 echo "== starting the launcher's Exec line on an X server (Xvfb)"
-in_root apt-get install -y -q --no-install-recommends xvfb xauth >/dev/null ||
+in_root apt-get install -y -q --no-install-recommends xvfb xauth xdotool x11-apps >/dev/null ||
   fail "installing Xvfb"
 out=$(run_as_user xvfb-run -a "$exec_line") || { echo "$out"; fail "the program did not start on X"; }
 echo "$out"
+echo "$out" | grep -qx "help window open" || fail "F1 opened no help window"
 echo "$out" | grep -qx "exit status 0" || fail "the program did not end cleanly on X"
+if command -v convert >/dev/null 2>&1; then
+  convert "$root/tmp/qx-check-help.xwd" "$root.help.png" && echo "screen: $root.help.png"
+else
+  cp "$root/tmp/qx-check-help.xwd" "$root.help.xwd" && echo "screen: $root.help.xwd"
+fi
 echo "== all checks passed"
