@@ -226,7 +226,9 @@ void TfrmQXZuz::FormCreate() {
     // The first argument "DEBUG" (any case) shows the debug menu.
     const QString first = options_.Arguments.isEmpty() ? QString() : options_.Arguments.first();
     const bool debug = first.compare("DEBUG", Qt::CaseInsensitive) == 0;
-    pnlStatus->Messages().SetHomeDirectory(options_.HomeDirectory.toStdString());
+    pnlStatus->Messages().SetHomeDirectory(
+        (options_.LogDirectory.isEmpty() ? options_.HomeDirectory : options_.LogDirectory)
+            .toStdString());
     actions_->Debug1->menuAction()->setVisible(debug);
     if (options_.Tracing) {
         // Traced from the first message on; the Debug menu shows so that

@@ -42,6 +42,7 @@ struct TStartOptions {
     bool Tracing = false;       // start with tracing on (--trace)
     QString WorkspaceFileName;  // the program's path with ".QFG" appended
     QString HomeDirectory;      // the suite's home directory, ends with "/"
+    QString LogDirectory;       // where QXRTD.LOG goes; empty: HomeDirectory
     QString ProgramDirectory;   // where the manual is; empty: HomeDirectory
     QString ProductVersion;
     QString FileVersion;

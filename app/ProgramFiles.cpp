@@ -59,6 +59,14 @@ TProgramFiles LocateProgramFiles(const TProgramPlaces& places) {
     } else {
         files.SuiteHome = Folder(places.CurrentDirectory);
     }
+
+    // The log file goes to the suite's home, except when that is the
+    // installed program's own folder and the operator may not write there.
+    const bool homeIsProgramFolder = installed && files.SuiteHome == Folder(bin);
+    if (homeIsProgramFolder && !places.ProgramFolderWritable && !places.ConfigHome.empty())
+        files.LogFolder = Folder(fs::path(places.ConfigHome) / "qxrirovozer");
+    else
+        files.LogFolder = files.SuiteHome;
     return files;
 }
 

@@ -1,7 +1,8 @@
 // Where the program's files are: beside the executable in the build tree;
 // in an installed copy the manual and the demo workspace under
 // <prefix>/share/qxrirovozer, qxsetup beside the program in <prefix>/bin,
-// and the workspace in the user's configuration folder when the program's
+// and the workspace (and the log file, when the suite is the one installed
+// beside the program) in the user's configuration folder when the program's
 // own folder is not writable.
 #pragma once
 
@@ -14,6 +15,7 @@ struct TProgramFiles {
     std::string WorkspaceFile;  // the workspace the program reads and saves
     std::string WorkspaceSeed;  // copied to WorkspaceFile on a first start; may be empty
     std::string SuiteHome;      // where qxsetup is started from; ends with "/"
+    std::string LogFolder;      // where the log file goes; ends with "/"
 };
 
 // The installed data folder relative to the executable's folder, compiled

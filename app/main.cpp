@@ -118,6 +118,12 @@ int main(int argc, char** argv) {
         qCWarning(qx::DiagnosticCategory("qx.workspace")) << error.c_str();
     options.WorkspaceFileName = QString::fromStdString(files.WorkspaceFile);
     options.HomeDirectory = QString::fromStdString(files.SuiteHome);
+    options.LogDirectory = QString::fromStdString(files.LogFolder);
+    // A log folder of the user's own may not exist yet.
+    if (files.LogFolder != files.SuiteHome) {
+        std::error_code ec;
+        std::filesystem::create_directories(files.LogFolder, ec);
+    }
     options.ProgramDirectory = QString::fromStdString(files.DataFolder);
     options.Link.emplace();
     options.ProductVersion = QX_PRODUCT_VERSION;

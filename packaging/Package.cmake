@@ -1,7 +1,8 @@
 # The Debian package (cpack -G DEB, or `make package`): installs under /usr
 # and declares what the programs need beyond their shared libraries (found
-# by dpkg-shlibdeps): Qt's platform plugins and a
-# D-Bus session bus.
+# by dpkg-shlibdeps): Qt's platform plugins and a D-Bus session bus. Without
+# qt6-wayland Qt runs through XWayland on a Wayland desktop, so it is only
+# recommended.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME qxrirovozer)
 set(CPACK_PACKAGE_VENDOR "Tolvane Corporation")
@@ -16,6 +17,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${QX_BUILD_NUMBER})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, dbus, dbus-user-session | dbus-x11")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, qt6-wayland")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -111,6 +111,20 @@ TEST_F(MainWindow, TraceOptionStartsWithTracingOn) {
     }
 }
 
+// A log folder of its own takes the log file instead of the suite's home.
+TEST_F(MainWindow, LogDirectoryTakesTheLogFile) {
+    TStartOptions o = Options();
+    o.Tracing = true;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("log"));
+    o.LogDirectory = dir.filePath("log") + "/";
+    TfrmQXZuz window(o);
+    window.AddStatusMessage("Traced");
+    QFile log(dir.filePath("log/QXRTD.LOG"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("    Traced.\r\n"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("QXRTD.LOG")));
+}
+
 // No display name is set, so the platform adds nothing to the caption: what
 // the program shows as the display name is its plain application name.
 TEST(ApplicationNames, NoDisplayNameToDoubleTheCaption) {

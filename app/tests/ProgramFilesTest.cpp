@@ -88,6 +88,31 @@ TEST_F(ProgramFilesTest, InstalledCopyFindsItsDataAndSuite) {
     EXPECT_EQ(LocateProgramFiles(p).WorkspaceFile, (root_ / "usr/bin/qxrirovozer.QFG").string());
 }
 
+// The log file goes to the suite's home, unless that is the folder of an
+// installed program the operator may not write to (the launcher's start).
+TEST_F(ProgramFilesTest, LogFileGoesToTheSuiteHomeOrTheUsersFolder) {
+    const struct {
+        const char* exe;
+        const char* cwd;
+        bool writable;
+        bool configHome;
+        const char* logFolder;
+    } cases[] = {
+        {"usr/bin/qxrirovozer", "elsewhere", false, true, "config/qxrirovozer"},
+        {"usr/bin/qxrirovozer", "elsewhere", true, true, "usr/bin"},
+        {"usr/bin/qxrirovozer", "elsewhere", false, false, "usr/bin"},
+        {"usr/bin/qxrirovozer", "suitehome", false, true, "suitehome"},
+        {"home/qxrirovozer", "elsewhere", false, true, "elsewhere"},
+    };
+    for (const auto& c : cases) {
+        TProgramPlaces p = Places(c.exe, c.cwd);
+        p.ProgramFolderWritable = c.writable;
+        if (!c.configHome) p.ConfigHome.clear();
+        EXPECT_EQ(LocateProgramFiles(p).LogFolder, Dir(c.logFolder))
+            << c.exe << " from " << c.cwd << " writable " << c.writable;
+    }
+}
+
 TEST_F(ProgramFilesTest, SeedingCopiesTheDemoOnceAndReportsFailure) {
     const std::string seed = (root_ / "usr/share/qxrirovozer/demo.QFG").string();
     const std::string file = (root_ / "config/qxrirovozer/qxrirovozer.QFG").string();

@@ -16,6 +16,9 @@ for f in "$bin/qxrirovozer" "$bin/qxsetup" "$data/manual/index.html" "$data/demo
          share/dbus-1/interfaces/QXSetup.IQXSetupCom.xml; do
   [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
+# The installed man page names the installed manual.
+gzip -dc "$prefix/share/man/man1/qxrirovozer.1.gz" | grep -q "$prefix/$data/manual/" ||
+  { echo "the installed man page does not name $prefix/$data/manual/"; exit 1; }
 "$prefix/$bin/qxrirovozer" --version | grep -q '^QX RIRovozer [0-9]'
 "$prefix/$bin/qxsetup" --help | grep -q 'usage: qxsetup'
 # The installed qxsetup finds the installed demo suite: started on a bus

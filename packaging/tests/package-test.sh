@@ -16,6 +16,13 @@ for f in ./usr/bin/qxrirovozer ./usr/bin/qxsetup ./usr/share/qxrirovozer/manual/
          ./usr/share/man/man1/qxrirovozer.1.gz; do
   grep -q " $f\$" "$work/contents.txt" || { echo "missing from the package: $f"; exit 1; }
 done
+# The man pages name the paths the package installs to.
+dpkg-deb -x "$deb" "$work/root"
+for page in qxrirovozer qxsetup; do
+  paths=$(gzip -dc "$work/root/usr/share/man/man1/$page.1.gz" | grep -o '/[a-z/]*/qxrirovozer/' | sort -u)
+  [ "$paths" = /usr/share/qxrirovozer/ ] ||
+    { echo "the man page $page names $paths, not /usr/share/qxrirovozer/"; exit 1; }
+done
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for d in libqt6widgets6 libqt6dbus6 qt6-qpa-plugins dbus; do
