@@ -378,6 +378,8 @@ TDateTimePicture::TDateTimePicture(std::string_view picture) {
         }
         // Names are at most 9 characters, years 4 (DecodeDateTime keeps to
         // the years 1 to 9999), milliseconds 3 and other numbers 2.
+        for (const char c : step.literal)
+            if (static_cast<unsigned char>(c) >= 0x80) ascii_ = false;
         switch (step.field) {
             case Field::Literal: maxLength_ += step.literal.size(); break;
             case Field::DayLongName:
@@ -396,6 +398,24 @@ char* TDateTimePicture::Put(TDateTime time, char* p) const {
     long long day = 0;
     long long rest = 0;
     SplitMilliseconds(time, day, rest);
+    return Put(day, rest, p);
+}
+
+char* TDateTimePicture::Put(long long day, long long rest, char* p) const {
+    if (hasTime_) return PutFields(day, rest, p);
+    // Without time fields the text is the same all day: the last is kept.
+    if (!putCached_ || day != putDay_) {
+        putText_.resize(maxLength_);
+        putText_.resize(
+            static_cast<std::size_t>(PutFields(day, rest, putText_.data()) - putText_.data()));
+        putDay_ = day;
+        putCached_ = true;
+    }
+    std::memcpy(p, putText_.data(), putText_.size());
+    return p + putText_.size();
+}
+
+char* TDateTimePicture::PutFields(long long day, long long rest, char* p) const {
     if (day < kFirstCivilDay || day > kLastCivilDay) {
         std::string text;
         AppendFields(day, rest, text);
@@ -456,9 +476,17 @@ char* TDateTimePicture::Put(TDateTime time, char* p) const {
 
 void TDateTimePicture::SplitMilliseconds(TDateTime time, long long& day, long long& rest) {
     constexpr long long kDayMs = 86400000;
-    const double scaled = std::round(time * static_cast<double>(kDayMs));
-    const long long ms =
-        std::isfinite(scaled) && std::fabs(scaled) < 9e18 ? static_cast<long long>(scaled) : 0;
+    const double scaled = time * static_cast<double>(kDayMs);
+    long long ms = 0;
+    if (std::isfinite(scaled) && std::fabs(scaled) < 9e18) {
+        // Rounded half away from zero; scaled less its whole part is exact.
+        ms = static_cast<long long>(scaled);
+        const double fraction = scaled - static_cast<double>(ms);
+        if (fraction >= 0.5)
+            ++ms;
+        else if (fraction <= -0.5)
+            --ms;
+    }
     day = ms / kDayMs;
     rest = ms % kDayMs;
     if (rest < 0) {
@@ -739,6 +767,7 @@ bool WriteChartXls(const TChart& chart, TBIFF2& writer, const TExportForms& form
     const TDateTimePicture date(forms.ShortDateFormat);
     const TDateTimePicture time(forms.LongTimeFormat);
     std::string timeText(date.MaxLength() + 1 + time.MaxLength(), '\0');
+    const bool asciiTime = date.Ascii() && time.Ascii();
     int row = 0;
     // The label bytes of the station and the sensor, converted once a series.
     char stationBytes[255];
@@ -755,15 +784,21 @@ bool WriteChartXls(const TChart& chart, TBIFF2& writer, const TExportForms& form
         const std::size_t sensorSize = LabelBytes(sensor, sensorBytes);
         for (std::size_t i = 0; i < s.Count(); ++i) {
             if (static_cast<std::size_t>(row) >= kXlsMaxRows) return true;
-            const double x = s.X(i);
+            long long day = 0;
+            long long millisecond = 0;
+            TDateTimePicture::SplitMilliseconds(s.X(i), day, millisecond);
             char* const text = timeText.data();
-            char* p = date.Put(x, text);
+            char* p = date.Put(day, millisecond, text);
             *p++ = ' ';
-            p = time.Put(x, p);
+            p = time.Put(day, millisecond, p);
+            const auto textSize = static_cast<std::size_t>(p - text);
             label(row, 0, stationBytes, stationSize);
             label(row, 1, sensorBytes, sensorSize);
-            writer.WriteLabelCell(row, 2,
-                                  std::string_view(text, static_cast<std::size_t>(p - text)));
+            // ASCII is its own label (LabelBytes only cuts it after 255).
+            if (asciiTime)
+                writer.WriteLabelBytes(row, 2, text, textSize);
+            else
+                writer.WriteLabelCell(row, 2, std::string_view(text, textSize));
             writer.WriteLabelBytes(row, 3, " ", 1);
             writer.WriteNumberCell(row, 4, s.Y(i));
             ++row;

@@ -282,27 +282,34 @@ char* TBIFF2::CellRoom(std::size_t size) {
 
 // The cell records below are the ones WriteCell writes, put together in one
 // piece: the record header, row, column, three attribute bytes, the value.
+// The head is made in registers and stored whole.
+namespace {
+
+std::uint64_t CellHead(std::uint64_t id, std::uint64_t length, int row, int col) {
+    return id | length << 16 | static_cast<std::uint64_t>(row & 0xFFFF) << 32 |
+           static_cast<std::uint64_t>(col & 0xFFFF) << 48;
+}
+
+}  // namespace
+
 void TBIFF2::WriteLabelBytes(int Row_, int Col_, const char* bytes, std::size_t size) {
     if (size > 255) size = 255;
     char* const record = CellRoom(12 + size);
-    // The last word holds the third attribute byte and the label's length.
-    const std::uint16_t head[6] = {4,
-                                   static_cast<std::uint16_t>(size + 8),
-                                   static_cast<std::uint16_t>(Row_ & 0xFFFF),
-                                   static_cast<std::uint16_t>(Col_ & 0xFFFF),
-                                   0,
-                                   static_cast<std::uint16_t>(size << 8)};
-    std::memcpy(record, head, 12);
+    const std::uint64_t head = CellHead(4, size + 8, Row_, Col_);
+    // The three attribute bytes of 0 and the label's length.
+    const auto tail = static_cast<std::uint32_t>(size << 24);
+    std::memcpy(record, &head, 8);
+    std::memcpy(record + 8, &tail, 4);
     std::memcpy(record + 12, bytes, size);
     out_.Advance(record + 12 + size);
 }
 
 void TBIFF2::WriteNumberCell(int Row_, int Col_, double value) {
     char* const record = CellRoom(19);
-    const std::uint16_t head[6] = {
-        3, 15, static_cast<std::uint16_t>(Row_ & 0xFFFF), static_cast<std::uint16_t>(Col_ & 0xFFFF),
-        0, 0};
-    std::memcpy(record, head, 11);
+    const std::uint64_t head = CellHead(3, 15, Row_, Col_);
+    const std::uint32_t attributes = 0;
+    std::memcpy(record, &head, 8);
+    std::memcpy(record + 8, &attributes, 3);
     std::memcpy(record + 11, &value, 8);
     out_.Advance(record + 19);
 }
