@@ -71,6 +71,9 @@ inline char* PutFixedDigits(char* p, unsigned long long value, int width) {
     return end;
 }
 
+constexpr unsigned long long kPowersOf10[10] = {1,      10,      100,      1000,      10000,
+                                                100000, 1000000, 10000000, 100000000, 1000000000};
+
 // The digits of value, without leading zeros, at p; returns the end.
 inline char* PutDigits(char* p, unsigned long long value) {
     int width = 1;
@@ -135,8 +138,22 @@ TDateTimeParts DecodeTime(TDateTime time) {
             second % 60};
 }
 
-constexpr unsigned long long kPowersOf10[10] = {1,      10,      100,      1000,      10000,
-                                                100000, 1000000, 10000000, 100000000, 1000000000};
+// value / 10^k for k of 0 to 9, each a division by a constant (which the
+// compiler makes a multiplication).
+inline unsigned long long DivideByPowerOf10(unsigned long long value, int k) {
+    switch (k) {
+        case 1: return value / 10;
+        case 2: return value / 100;
+        case 3: return value / 1000;
+        case 4: return value / 10000;
+        case 5: return value / 100000;
+        case 6: return value / 1000000;
+        case 7: return value / 10000000;
+        case 8: return value / 100000000;
+        case 9: return value / 1000000000;
+        default: return value;
+    }
+}
 
 // Fixed-width pieces of a time text, written at p; each returns the end.
 char* Put2(char* p, int value) {
@@ -584,10 +601,11 @@ char* PutValueText(char* p, double value, char decimalSeparator) {
             }
             // The whole part, the separator and k decimals.
             const auto magnitudeDigits = static_cast<unsigned long long>(digits);
-            p = PutDigits(p, magnitudeDigits / kPowersOf10[k]);
+            const unsigned long long whole = DivideByPowerOf10(magnitudeDigits, k);
+            p = PutDigits(p, whole);
             if (k > 0) {
                 *p++ = decimalSeparator;
-                p = PutFixedDigits(p, magnitudeDigits % kPowersOf10[k], k);
+                p = PutFixedDigits(p, magnitudeDigits - whole * kPowersOf10[k], k);
             }
             return p;
         }
@@ -685,11 +703,14 @@ bool WriteChartLog(const TChart& chart, TByteSink& sink, const TExportForms& for
             char* const start = fits ? out.Room(room) : line.data();
             std::memcpy(start, dateText, 16);
             char* p = start + dateLength;
-            p = PutPair(p, static_cast<unsigned>(second / 3600));
+            const auto seconds = static_cast<unsigned>(second);
+            const unsigned minutes = seconds / 60;
+            const unsigned hours = minutes / 60;
+            p = PutPair(p, hours);
             *p++ = forms.TimeSeparator;
-            p = PutPair(p, static_cast<unsigned>(second / 60 % 60));
+            p = PutPair(p, minutes - hours * 60);
             *p++ = forms.TimeSeparator;
-            p = PutPair(p, static_cast<unsigned>(second % 60));
+            p = PutPair(p, seconds - minutes * 60);
             if (isShort)
                 std::memcpy(p, shortName, kShortName);
             else
