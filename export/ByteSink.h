@@ -84,6 +84,10 @@ public:
         if (size_ + n > kCapacity) Flush();
         return buffer_.get() + size_;
     }
+    // The same when the room is there without a flush, else null.
+    char* RoomWithoutFlush(std::size_t n) {
+        return size_ + n <= kCapacity ? buffer_.get() + size_ : nullptr;
+    }
     void Advance(const char* end) { size_ = static_cast<std::size_t>(end - buffer_.get()); }
 
     // Hands what is collected to the sink. Raises EInOutError.
