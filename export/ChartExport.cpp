@@ -90,7 +90,7 @@ inline bool SplitSecond(TDateTime time, long long& day, int& second) {
     const double x = (time - static_cast<double>(day)) * 86400.0;
     // Rounded half away from zero; x less its whole part is exact.
     long long s = static_cast<long long>(x);
-    if (x - static_cast<double>(s) >= 0.5) ++s;
+    s += static_cast<long long>(x - static_cast<double>(s) >= 0.5);
     if (s >= 86400) {
         s -= 86400;
         ++day;
@@ -498,11 +498,9 @@ void TDateTimePicture::SplitMilliseconds(TDateTime time, long long& day, long lo
     if (std::isfinite(scaled) && std::fabs(scaled) < 9e18) {
         // Rounded half away from zero; scaled less its whole part is exact.
         ms = static_cast<long long>(scaled);
+        // Without branches: a fraction is as often above a half as below.
         const double fraction = scaled - static_cast<double>(ms);
-        if (fraction >= 0.5)
-            ++ms;
-        else if (fraction <= -0.5)
-            --ms;
+        ms += static_cast<long long>(fraction >= 0.5) - static_cast<long long>(fraction <= -0.5);
     }
     day = ms / kDayMs;
     rest = ms % kDayMs;
