@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -348,6 +349,49 @@ TEST(ChartExportTest, PictureWritesAsItAppends) {
             EXPECT_EQ(std::string(buffer.data(), end), expected) << text << " " << t;
         }
     }
+}
+
+// The writer hands the sink runs of exactly kCapacity bytes until the last,
+// whatever the pieces, and the bytes in order.
+TEST(ChartExportTest, WriterSendsWholeRuns) {
+    struct RunSink final : TByteSink {
+        std::string bytes;
+        std::vector<std::size_t> runs;
+        bool Write(const char* data, std::size_t size) override {
+            bytes.append(data, size);
+            runs.push_back(size);
+            return true;
+        }
+        std::string ErrorText() const override { return {}; }
+    } sink;
+    std::string expected;
+    std::mt19937 rng(3);
+    {
+        TSinkWriter out(sink);
+        for (int i = 0; i < 5000; ++i) {
+            const std::size_t size = i % 500 == 7 ? TSinkWriter::kCapacity : rng() % 300;
+            std::string piece(size, static_cast<char>('a' + i % 26));
+            expected += piece;
+            if (i % 2) {
+                out.Put(piece);
+            } else {
+                char* p = out.Room(size);
+                std::memcpy(p, piece.data(), size);
+                out.Advance(p + size);
+            }
+        }
+        out.Put(std::string(3 * TSinkWriter::kCapacity, 'z'));
+        expected += std::string(3 * TSinkWriter::kCapacity, 'z');
+        out.Finish();
+    }
+    EXPECT_EQ(sink.bytes, expected);
+    ASSERT_FALSE(sink.runs.empty());
+    std::size_t whole = 0;
+    for (std::size_t i = 0; i + 1 < sink.runs.size(); ++i)
+        if (sink.runs[i] == TSinkWriter::kCapacity) ++whole;
+    // Only the flush before the long piece, the long piece and the last
+    // may be of another length.
+    EXPECT_GE(whole + 3, sink.runs.size());
 }
 
 }  // namespace
