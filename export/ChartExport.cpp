@@ -88,9 +88,9 @@ inline bool SplitSecond(TDateTime time, long long& day, int& second) {
     if (!(time >= 0 && time < 2958464.0)) return false;
     day = static_cast<long long>(time);
     const double x = (time - static_cast<double>(day)) * 86400.0;
-    // Rounded half away from zero; x less its whole part is exact.
-    long long s = static_cast<long long>(x);
-    s += static_cast<long long>(x - static_cast<double>(s) >= 0.5);
+    // Rounded half away from zero. For x from 0.5 on, x + 0.5 is exact
+    // wherever it comes near a whole number; below, the result is 0.
+    long long s = x < 0.5 ? 0 : static_cast<long long>(x + 0.5);
     if (s >= 86400) {
         s -= 86400;
         ++day;

@@ -219,8 +219,13 @@ TEST(ChartExportTest, LogTextsReadBack) {
     std::vector<double> values;
     for (int i = 0; i < 20000; ++i) {
         const double day = 30000 + static_cast<double>(rng() % 40000);
-        const double fraction = i % 3 == 0 ? 1 - std::ldexp(static_cast<double>(rng() % 1000), -40)
-                                           : std::uniform_real_distribution<double>(0, 1)(rng);
+        // Just before midnight, a few steps of a double either side of a half
+        // second (where the rounding turns), or anywhere.
+        const double halfSecond = (static_cast<double>(rng() % 86400) + 0.5) / 86400;
+        const double fraction =
+            i % 3 == 0   ? 1 - std::ldexp(static_cast<double>(rng() % 1000), -40)
+            : i % 6 == 1 ? halfSecond + std::ldexp(static_cast<double>(rng() % 9) - 4, -52)
+                         : std::uniform_real_distribution<double>(0, 1)(rng);
         const int kind = i % 4;
         const double v = kind == 0 ? std::round(std::normal_distribution<double>(0, 1e4)(rng)) / 100
                          : kind == 1 ? std::uniform_real_distribution<double>(-1e6, 1e6)(rng)
