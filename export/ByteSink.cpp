@@ -57,6 +57,15 @@ void TSinkWriter::Flush() {
     if (!ok) throw EInOutError(sink_.ErrorText());
 }
 
+void TSinkWriter::SendRun() {
+    const bool ok = sink_.Write(buffer_.get(), kCapacity);
+    // Dropped either way, as in Flush.
+    const std::size_t rest = ok ? size_ - kCapacity : 0;
+    if (rest > 0) std::memmove(buffer_.get(), buffer_.get() + kCapacity, rest);
+    size_ = rest;
+    if (!ok) throw EInOutError(sink_.ErrorText());
+}
+
 void TSinkWriter::Finish() {
     Flush();
     if (!sink_.Finish()) throw EInOutError(sink_.ErrorText());

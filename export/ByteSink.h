@@ -63,26 +63,37 @@ private:
     std::string& out_;
 };
 
-// Collects bytes and hands them to the sink in large runs.
+// Collects bytes and hands them to the sink in runs of exactly kCapacity
+// bytes (whole pages of a file) until the last. What is written past a run
+// waits in a second run's room for the next one.
 class TSinkWriter {
 public:
     static constexpr std::size_t kCapacity = 1 << 16;
 
-    explicit TSinkWriter(TByteSink& sink) : sink_(sink), buffer_(new char[kCapacity]) {}
+    explicit TSinkWriter(TByteSink& sink) : sink_(sink), buffer_(new char[2 * kCapacity]) {}
 
     void Put(const char* data, std::size_t size) {
-        if (size_ + size > kCapacity) Flush();
-        if (size > kCapacity) return Send(data, size);
+        if (size_ >= kCapacity) SendRun();
+        if (size > kCapacity) {
+            Flush();
+            return Send(data, size);
+        }
         std::memcpy(buffer_.get() + size_, data, size);
         size_ += size;
     }
     void Put(std::string_view text) { Put(text.data(), text.size()); }
 
     // Room for n <= kCapacity bytes at the end: write them there, then
-    // Advance to the end of what was written.
+    // Advance to the end of what was written. Raises EInOutError.
     char* Room(std::size_t n) {
-        if (size_ + n > kCapacity) Flush();
+        (void)n;
+        if (size_ >= kCapacity) SendRun();
         return buffer_.get() + size_;
+    }
+    // The same when the room is there without a write, else null.
+    char* RoomWithoutFlush(std::size_t n) {
+        (void)n;
+        return size_ < kCapacity ? buffer_.get() + size_ : nullptr;
     }
     void Advance(const char* end) { size_ = static_cast<std::size_t>(end - buffer_.get()); }
 
@@ -93,6 +104,8 @@ public:
 
 private:
     void Send(const char* data, std::size_t size);
+    // Hands the first kCapacity bytes to the sink; the rest moves up.
+    void SendRun();
 
     TByteSink& sink_;
     std::unique_ptr<char[]> buffer_;

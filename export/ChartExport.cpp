@@ -71,6 +71,9 @@ inline char* PutFixedDigits(char* p, unsigned long long value, int width) {
     return end;
 }
 
+constexpr unsigned long long kPowersOf10[10] = {1,      10,      100,      1000,      10000,
+                                                100000, 1000000, 10000000, 100000000, 1000000000};
+
 // The digits of value, without leading zeros, at p; returns the end.
 inline char* PutDigits(char* p, unsigned long long value) {
     int width = 1;
@@ -85,9 +88,9 @@ inline bool SplitSecond(TDateTime time, long long& day, int& second) {
     if (!(time >= 0 && time < 2958464.0)) return false;
     day = static_cast<long long>(time);
     const double x = (time - static_cast<double>(day)) * 86400.0;
-    // Rounded half away from zero; x less its whole part is exact.
-    long long s = static_cast<long long>(x);
-    if (x - static_cast<double>(s) >= 0.5) ++s;
+    // Rounded half away from zero. For x from 0.5 on, x + 0.5 is exact
+    // wherever it comes near a whole number; below, the result is 0.
+    long long s = x < 0.5 ? 0 : static_cast<long long>(x + 0.5);
     if (s >= 86400) {
         s -= 86400;
         ++day;
@@ -135,8 +138,22 @@ TDateTimeParts DecodeTime(TDateTime time) {
             second % 60};
 }
 
-constexpr unsigned long long kPowersOf10[10] = {1,      10,      100,      1000,      10000,
-                                                100000, 1000000, 10000000, 100000000, 1000000000};
+// value / 10^k for k of 0 to 9, each a division by a constant (which the
+// compiler makes a multiplication).
+inline unsigned long long DivideByPowerOf10(unsigned long long value, int k) {
+    switch (k) {
+        case 1: return value / 10;
+        case 2: return value / 100;
+        case 3: return value / 1000;
+        case 4: return value / 10000;
+        case 5: return value / 100000;
+        case 6: return value / 1000000;
+        case 7: return value / 10000000;
+        case 8: return value / 100000000;
+        case 9: return value / 1000000000;
+        default: return value;
+    }
+}
 
 // Fixed-width pieces of a time text, written at p; each returns the end.
 char* Put2(char* p, int value) {
@@ -378,6 +395,8 @@ TDateTimePicture::TDateTimePicture(std::string_view picture) {
         }
         // Names are at most 9 characters, years 4 (DecodeDateTime keeps to
         // the years 1 to 9999), milliseconds 3 and other numbers 2.
+        for (const char c : step.literal)
+            if (static_cast<unsigned char>(c) >= 0x80) ascii_ = false;
         switch (step.field) {
             case Field::Literal: maxLength_ += step.literal.size(); break;
             case Field::DayLongName:
@@ -396,6 +415,24 @@ char* TDateTimePicture::Put(TDateTime time, char* p) const {
     long long day = 0;
     long long rest = 0;
     SplitMilliseconds(time, day, rest);
+    return Put(day, rest, p);
+}
+
+char* TDateTimePicture::Put(long long day, long long rest, char* p) const {
+    if (hasTime_) return PutFields(day, rest, p);
+    // Without time fields the text is the same all day: the last is kept.
+    if (!putCached_ || day != putDay_) {
+        putText_.resize(maxLength_);
+        putText_.resize(
+            static_cast<std::size_t>(PutFields(day, rest, putText_.data()) - putText_.data()));
+        putDay_ = day;
+        putCached_ = true;
+    }
+    std::memcpy(p, putText_.data(), putText_.size());
+    return p + putText_.size();
+}
+
+char* TDateTimePicture::PutFields(long long day, long long rest, char* p) const {
     if (day < kFirstCivilDay || day > kLastCivilDay) {
         std::string text;
         AppendFields(day, rest, text);
@@ -456,9 +493,15 @@ char* TDateTimePicture::Put(TDateTime time, char* p) const {
 
 void TDateTimePicture::SplitMilliseconds(TDateTime time, long long& day, long long& rest) {
     constexpr long long kDayMs = 86400000;
-    const double scaled = std::round(time * static_cast<double>(kDayMs));
-    const long long ms =
-        std::isfinite(scaled) && std::fabs(scaled) < 9e18 ? static_cast<long long>(scaled) : 0;
+    const double scaled = time * static_cast<double>(kDayMs);
+    long long ms = 0;
+    if (std::isfinite(scaled) && std::fabs(scaled) < 9e18) {
+        // Rounded half away from zero; scaled less its whole part is exact.
+        ms = static_cast<long long>(scaled);
+        // Without branches: a fraction is as often above a half as below.
+        const double fraction = scaled - static_cast<double>(ms);
+        ms += static_cast<long long>(fraction >= 0.5) - static_cast<long long>(fraction <= -0.5);
+    }
     day = ms / kDayMs;
     rest = ms % kDayMs;
     if (rest < 0) {
@@ -556,10 +599,11 @@ char* PutValueText(char* p, double value, char decimalSeparator) {
             }
             // The whole part, the separator and k decimals.
             const auto magnitudeDigits = static_cast<unsigned long long>(digits);
-            p = PutDigits(p, magnitudeDigits / kPowersOf10[k]);
+            const unsigned long long whole = DivideByPowerOf10(magnitudeDigits, k);
+            p = PutDigits(p, whole);
             if (k > 0) {
                 *p++ = decimalSeparator;
-                p = PutFixedDigits(p, magnitudeDigits % kPowersOf10[k], k);
+                p = PutFixedDigits(p, magnitudeDigits - whole * kPowersOf10[k], k);
             }
             return p;
         }
@@ -657,11 +701,14 @@ bool WriteChartLog(const TChart& chart, TByteSink& sink, const TExportForms& for
             char* const start = fits ? out.Room(room) : line.data();
             std::memcpy(start, dateText, 16);
             char* p = start + dateLength;
-            p = PutPair(p, static_cast<unsigned>(second / 3600));
+            const auto seconds = static_cast<unsigned>(second);
+            const unsigned minutes = seconds / 60;
+            const unsigned hours = minutes / 60;
+            p = PutPair(p, hours);
             *p++ = forms.TimeSeparator;
-            p = PutPair(p, static_cast<unsigned>(second / 60 % 60));
+            p = PutPair(p, minutes - hours * 60);
             *p++ = forms.TimeSeparator;
-            p = PutPair(p, static_cast<unsigned>(second % 60));
+            p = PutPair(p, seconds - minutes * 60);
             if (isShort)
                 std::memcpy(p, shortName, kShortName);
             else
@@ -739,6 +786,7 @@ bool WriteChartXls(const TChart& chart, TBIFF2& writer, const TExportForms& form
     const TDateTimePicture date(forms.ShortDateFormat);
     const TDateTimePicture time(forms.LongTimeFormat);
     std::string timeText(date.MaxLength() + 1 + time.MaxLength(), '\0');
+    const bool asciiTime = date.Ascii() && time.Ascii();
     int row = 0;
     // The label bytes of the station and the sensor, converted once a series.
     char stationBytes[255];
@@ -755,15 +803,21 @@ bool WriteChartXls(const TChart& chart, TBIFF2& writer, const TExportForms& form
         const std::size_t sensorSize = LabelBytes(sensor, sensorBytes);
         for (std::size_t i = 0; i < s.Count(); ++i) {
             if (static_cast<std::size_t>(row) >= kXlsMaxRows) return true;
-            const double x = s.X(i);
+            long long day = 0;
+            long long millisecond = 0;
+            TDateTimePicture::SplitMilliseconds(s.X(i), day, millisecond);
             char* const text = timeText.data();
-            char* p = date.Put(x, text);
+            char* p = date.Put(day, millisecond, text);
             *p++ = ' ';
-            p = time.Put(x, p);
+            p = time.Put(day, millisecond, p);
+            const auto textSize = static_cast<std::size_t>(p - text);
             label(row, 0, stationBytes, stationSize);
             label(row, 1, sensorBytes, sensorSize);
-            writer.WriteLabelCell(row, 2,
-                                  std::string_view(text, static_cast<std::size_t>(p - text)));
+            // ASCII is its own label (LabelBytes only cuts it after 255).
+            if (asciiTime)
+                writer.WriteLabelBytes(row, 2, text, textSize);
+            else
+                writer.WriteLabelCell(row, 2, std::string_view(text, textSize));
             writer.WriteLabelBytes(row, 3, " ", 1);
             writer.WriteNumberCell(row, 4, s.Y(i));
             ++row;

@@ -53,7 +53,14 @@ public:
     // returns the end. The days of the years 1 to 9999 are worked out by
     // integer arithmetic straight into p, others as Append does.
     char* Put(TDateTime time, char* p) const;
+    // The same of a date-time split by SplitMilliseconds.
+    char* Put(long long day, long long millisecond, char* p) const;
     std::size_t MaxLength() const { return maxLength_; }
+    // Whether every text is ASCII (the quoted and copied characters are).
+    bool Ascii() const { return ascii_; }
+
+    // A date-time rounded to the millisecond: whole days and the rest.
+    static void SplitMilliseconds(TDateTime time, long long& day, long long& millisecond);
 
 private:
     enum class Field : unsigned char {
@@ -86,8 +93,7 @@ private:
         std::string literal;
     };
     void AppendFields(long long day, long long millisecond, std::string& out) const;
-    // A date-time rounded to the millisecond: whole days and the rest.
-    static void SplitMilliseconds(TDateTime time, long long& day, long long& millisecond);
+    char* PutFields(long long day, long long millisecond, char* p) const;
 
     std::vector<Step> steps_;
     bool twelveHour_ = false;
@@ -95,9 +101,14 @@ private:
     bool hasTime_ = false;
     bool hasMilli_ = false;
     std::size_t maxLength_ = 0;
+    bool ascii_ = true;
     mutable long long cachedKey_ = 0;
     mutable bool cached_ = false;
     mutable std::string cachedText_;
+    // The same for Put.
+    mutable long long putDay_ = 0;
+    mutable bool putCached_ = false;
+    mutable std::string putText_;
 };
 
 // The shortest text that reads back as the value, or its 15 significant

@@ -269,9 +269,12 @@ void TBIFF2::WriteLabelCell(int Row_, int Col_, std::string_view utf8) {
     WriteLabelBytes(Row_, Col_, label_, size);
 }
 
-char* TBIFF2::CellRoom(std::size_t size) {
+void TBIFF2::RaiseUnwritable() const {
     if (closed_) throw EInOutError("the spreadsheet is closed");
-    if (failed_) throw EInOutError("the spreadsheet could not be written");
+    throw EInOutError("the spreadsheet could not be written");
+}
+
+char* TBIFF2::FlushForRoom(std::size_t size) {
     try {
         return out_.Room(size);
     } catch (...) {
@@ -280,29 +283,71 @@ char* TBIFF2::CellRoom(std::size_t size) {
     }
 }
 
+inline char* TBIFF2::CellRoom(std::size_t size) {
+    if (closed_ || failed_) RaiseUnwritable();
+    if (char* const room = out_.RoomWithoutFlush(size)) return room;
+    return FlushForRoom(size);
+}
+
 // The cell records below are the ones WriteCell writes, put together in one
 // piece: the record header, row, column, three attribute bytes, the value.
+// The head is made in registers and stored whole.
+namespace {
+
+// Copies up to 32 bytes with moves of fixed size that overlap (a short
+// copy of variable length otherwise goes by a slow string instruction);
+// longer runs by memcpy.
+inline void CopyBytes(char* to, const char* from, std::size_t size) {
+    const auto pair = [&](auto word) {
+        constexpr std::size_t n = sizeof word;
+        std::memcpy(&word, from, n);
+        std::memcpy(to, &word, n);
+        std::memcpy(&word, from + size - n, n);
+        std::memcpy(to + size - n, &word, n);
+    };
+    struct Bytes16 {
+        char b[16];
+    };
+    if (size > 32)
+        std::memcpy(to, from, size);
+    else if (size >= 16)
+        pair(Bytes16{});
+    else if (size >= 8)
+        pair(std::uint64_t{});
+    else if (size >= 4)
+        pair(std::uint32_t{});
+    else if (size > 0) {
+        to[0] = from[0];
+        to[size / 2] = from[size / 2];
+        to[size - 1] = from[size - 1];
+    }
+}
+
+std::uint64_t CellHead(std::uint64_t id, std::uint64_t length, int row, int col) {
+    return id | length << 16 | static_cast<std::uint64_t>(row & 0xFFFF) << 32 |
+           static_cast<std::uint64_t>(col & 0xFFFF) << 48;
+}
+
+}  // namespace
+
 void TBIFF2::WriteLabelBytes(int Row_, int Col_, const char* bytes, std::size_t size) {
     if (size > 255) size = 255;
     char* const record = CellRoom(12 + size);
-    // The last word holds the third attribute byte and the label's length.
-    const std::uint16_t head[6] = {4,
-                                   static_cast<std::uint16_t>(size + 8),
-                                   static_cast<std::uint16_t>(Row_ & 0xFFFF),
-                                   static_cast<std::uint16_t>(Col_ & 0xFFFF),
-                                   0,
-                                   static_cast<std::uint16_t>(size << 8)};
-    std::memcpy(record, head, 12);
-    std::memcpy(record + 12, bytes, size);
+    const std::uint64_t head = CellHead(4, size + 8, Row_, Col_);
+    // The three attribute bytes of 0 and the label's length.
+    const auto tail = static_cast<std::uint32_t>(size << 24);
+    std::memcpy(record, &head, 8);
+    std::memcpy(record + 8, &tail, 4);
+    CopyBytes(record + 12, bytes, size);
     out_.Advance(record + 12 + size);
 }
 
 void TBIFF2::WriteNumberCell(int Row_, int Col_, double value) {
     char* const record = CellRoom(19);
-    const std::uint16_t head[6] = {
-        3, 15, static_cast<std::uint16_t>(Row_ & 0xFFFF), static_cast<std::uint16_t>(Col_ & 0xFFFF),
-        0, 0};
-    std::memcpy(record, head, 11);
+    const std::uint64_t head = CellHead(3, 15, Row_, Col_);
+    const std::uint32_t attributes = 0;
+    std::memcpy(record, &head, 8);
+    std::memcpy(record + 8, &attributes, 3);
     std::memcpy(record + 11, &value, 8);
     out_.Advance(record + 19);
 }

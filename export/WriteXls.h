@@ -105,6 +105,8 @@ private:
     void WriteCellPrefix();
     // Room for a cell record of size bytes. Raises EInOutError.
     char* CellRoom(std::size_t size);
+    char* FlushForRoom(std::size_t size);
+    [[noreturn]] void RaiseUnwritable() const;
     // The record written since WriteRecordHeader joins the output.
     void EndRecord();
 

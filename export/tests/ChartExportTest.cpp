@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -218,8 +219,13 @@ TEST(ChartExportTest, LogTextsReadBack) {
     std::vector<double> values;
     for (int i = 0; i < 20000; ++i) {
         const double day = 30000 + static_cast<double>(rng() % 40000);
-        const double fraction = i % 3 == 0 ? 1 - std::ldexp(static_cast<double>(rng() % 1000), -40)
-                                           : std::uniform_real_distribution<double>(0, 1)(rng);
+        // Just before midnight, a few steps of a double either side of a half
+        // second (where the rounding turns), or anywhere.
+        const double halfSecond = (static_cast<double>(rng() % 86400) + 0.5) / 86400;
+        const double fraction =
+            i % 3 == 0   ? 1 - std::ldexp(static_cast<double>(rng() % 1000), -40)
+            : i % 6 == 1 ? halfSecond + std::ldexp(static_cast<double>(rng() % 9) - 4, -52)
+                         : std::uniform_real_distribution<double>(0, 1)(rng);
         const int kind = i % 4;
         const double v = kind == 0 ? std::round(std::normal_distribution<double>(0, 1e4)(rng)) / 100
                          : kind == 1 ? std::uniform_real_distribution<double>(-1e6, 1e6)(rng)
@@ -348,6 +354,49 @@ TEST(ChartExportTest, PictureWritesAsItAppends) {
             EXPECT_EQ(std::string(buffer.data(), end), expected) << text << " " << t;
         }
     }
+}
+
+// The writer hands the sink runs of exactly kCapacity bytes until the last,
+// whatever the pieces, and the bytes in order.
+TEST(ChartExportTest, WriterSendsWholeRuns) {
+    struct RunSink final : TByteSink {
+        std::string bytes;
+        std::vector<std::size_t> runs;
+        bool Write(const char* data, std::size_t size) override {
+            bytes.append(data, size);
+            runs.push_back(size);
+            return true;
+        }
+        std::string ErrorText() const override { return {}; }
+    } sink;
+    std::string expected;
+    std::mt19937 rng(3);
+    {
+        TSinkWriter out(sink);
+        for (int i = 0; i < 5000; ++i) {
+            const std::size_t size = i % 500 == 7 ? TSinkWriter::kCapacity : rng() % 300;
+            std::string piece(size, static_cast<char>('a' + i % 26));
+            expected += piece;
+            if (i % 2) {
+                out.Put(piece);
+            } else {
+                char* p = out.Room(size);
+                std::memcpy(p, piece.data(), size);
+                out.Advance(p + size);
+            }
+        }
+        out.Put(std::string(3 * TSinkWriter::kCapacity, 'z'));
+        expected += std::string(3 * TSinkWriter::kCapacity, 'z');
+        out.Finish();
+    }
+    EXPECT_EQ(sink.bytes, expected);
+    ASSERT_FALSE(sink.runs.empty());
+    std::size_t whole = 0;
+    for (std::size_t i = 0; i + 1 < sink.runs.size(); ++i)
+        if (sink.runs[i] == TSinkWriter::kCapacity) ++whole;
+    // Only the flush before the long piece, the long piece and the last
+    // may be of another length.
+    EXPECT_GE(whole + 3, sink.runs.size());
 }
 
 }  // namespace
