@@ -160,6 +160,13 @@ bool SaveChart(TChart& chart, const QString& fileName, TChartFileType type, cons
 }
 
 std::unique_ptr<TChart> OpenChart(const QString& fileName, QString* error) {
+    // Only a plain file: opening a named pipe waits for a writer, and a
+    // device may never end.
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isFile()) {
+        if (error) *error = QStringLiteral("it is not a chart file");
+        return nullptr;
+    }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error) *error = file.errorString();

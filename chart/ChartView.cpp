@@ -156,7 +156,8 @@ void TChartView::DrawCursor(QPainter& painter) {
     QPen pen(color, 1 / dpr, Qt::DashLine);
     painter.setPen(pen);
     painter.drawLine(QPointF(x, plot.top), QPointF(x, plot.Bottom()));
-    if (!cursor_.snapped) return;
+    // The snapped point's series may be gone (removed since the mouse moved).
+    if (!cursor_.snapped || !series) return;
     const TAxisLayout* axis = layout_.Vertical(series->VerticalAxis());
     const TChartAxis* valueAxis = chart_->Axis(series->VerticalAxis());
     if (!axis || !valueAxis) return;

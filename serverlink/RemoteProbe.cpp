@@ -60,8 +60,17 @@ bool ProbeBusAddress(const QString& address, std::chrono::milliseconds timeout, 
         // mechanisms, which every bus answers with "REJECTED" and its list.
         socket.write(QByteArray("\0AUTH\r\n", 7));
     });
+    // A bus answers with one short line; a peer that sends more without
+    // ending it is not one, and its bytes are not collected.
+    constexpr qint64 kLongestLine = 4096;
+    socket.setReadBufferSize(kLongestLine);
     QObject::connect(&socket, &QTcpSocket::readyRead, &loop, [&] {
-        if (!socket.canReadLine()) return;
+        if (!socket.canReadLine()) {
+            if (socket.bytesAvailable() < kLongestLine) return;
+            reason = "it does not answer as a D-Bus bus";
+            loop.quit();
+            return;
+        }
         answered = socket.readLine().startsWith("REJECTED");
         if (!answered) reason = "it does not answer as a D-Bus bus";
         loop.quit();

@@ -9,6 +9,8 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include "chart/Chart.h"
 #include "chart/ChartSave.h"
 #include "chart/ChartView.h"
@@ -107,6 +109,18 @@ TEST_F(ChartSaveTest, OpeningRefusesWhatIsNotAChartFile) {
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(OpenChartErrorText("/x/y/bad.tee", "it is not a chart file"),
               "The chart file \"bad.tee\" cannot be opened: it is not a chart file.");
+}
+
+// What is not a plain file is refused before it is read: a named pipe would
+// block the open until a writer came, a device would be read without end.
+TEST_F(ChartSaveTest, OpeningRefusesWhatIsNotAFile) {
+    const QString pipe = Path("pipe.tee");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& name : {pipe, QStringLiteral("/dev/zero"), dir_.path()}) {
+        QString error;
+        EXPECT_FALSE(OpenChart(name, &error)) << name.toStdString();
+        EXPECT_EQ(error.toStdString(), "it is not a chart file") << name.toStdString();
+    }
 }
 
 // Each picture type is a picture of that type at the chart's size; SVG and

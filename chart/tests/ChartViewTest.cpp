@@ -91,5 +91,31 @@ TEST(ChartView, CursorSnapsToTheNearestPoint) {
     EXPECT_FALSE(view.CursorPoint().snapped);
 }
 
+// A cursor snapped to a series that is then removed (the page's Remove
+// Sensors) is drawn without it on the next paint, before the mouse moves.
+TEST(ChartView, PaintsASnappedCursorAfterItsSeriesIsRemoved) {
+    TChartView view;
+    view.resize(600, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    TChart& chart = view.Chart();
+    chart.BottomAxis().SetDateTime(false);
+    chart.BottomAxis().SetAutomatic(false);
+    chart.BottomAxis().SetMinMax(0, 100);
+    TChartSeries& s = chart.AddSeries("S");
+    for (int i = 0; i <= 10; ++i) s.AddXY(i * 10, i);
+    view.repaint();
+    view.SetCursorActive(true);
+    view.SetCursorSeries(&s);
+    view.SetCursorSnap(true);
+    const TChartLayout& layout =
+        chart.Layout(view.width(), view.height(), TQtFontMetrics(view.font(), &view));
+    view.MoveCursorTo(QPointF(layout.bottom.ToPixel(30), layout.plot.top + 10));
+    ASSERT_TRUE(view.CursorPoint().snapped);
+    chart.RemoveSeries(0);
+    view.repaint();
+    EXPECT_EQ(view.CursorSeries(), nullptr);
+}
+
 }  // namespace
 }  // namespace qx

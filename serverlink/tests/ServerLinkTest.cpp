@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -857,6 +858,24 @@ TEST(TcpHostPort, ReadsTheEscapedHostAndThePort) {
     EXPECT_TRUE(ProbeBusAddress("unix:path=/run/bus", std::chrono::milliseconds(100), &error));
     EXPECT_FALSE(ProbeBusAddress("tcp:host=x", std::chrono::milliseconds(100), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A peer that streams bytes without ever ending a line is no bus: the probe
+// says so at once instead of collecting them until the timeout.
+TEST(ProbeBusAddress, RefusesAnEndlessAnswer) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QObject::connect(&server, &QTcpServer::newConnection, [&server] {
+        QTcpSocket* peer = server.nextPendingConnection();
+        peer->write(QByteArray(1 << 20, 'x'));
+    });
+    const QString address = "tcp:host=127.0.0.1,port=" + QString::number(server.serverPort());
+    QElapsedTimer clock;
+    clock.start();
+    QString error;
+    EXPECT_FALSE(ProbeBusAddress(address, std::chrono::milliseconds(3000), &error));
+    EXPECT_LT(clock.elapsed(), 2500);
+    EXPECT_TRUE(error.endsWith("it does not answer as a D-Bus bus")) << error.toStdString();
 }
 
 }  // namespace
