@@ -144,6 +144,8 @@ struct TDirectSpans {
     QRgb fill = 0;  // premultiplied interior colour (opaque)
     QRgb end = 0;   // premultiplied end pixel colour
     int inset = 1;  // 1: end pixels blended (antialiased); 0: all filled
+    int dx = 0;     // painter pixels to image pixels
+    int dy = 0;
 
     static QRgb Over(QRgb source, QRgb dest) {
         // Qt's BYTE_MUL: each channel times a / 255, rounded as Qt does.
@@ -155,6 +157,9 @@ struct TDirectSpans {
     }
     QRgb* Pixel(int x, int y) const { return reinterpret_cast<QRgb*>(bits + y * stride) + x; }
     void Span(int x, int lo, int hi) const {
+        x += dx;
+        lo += dy;
+        hi += dy;
         if (x < clip.left() || x > clip.right()) return;
         const int from = std::max(lo + inset, clip.top());
         const int to = std::min(hi - inset, clip.bottom());
@@ -236,6 +241,8 @@ private:
         if (clip != QRectF(clip.toRect())) return d;
         d.clip = clip.toRect() & image->rect();
         d.stride = image->bytesPerLine();
+        d.dx = static_cast<int>(p_.deviceTransform().dx());
+        d.dy = static_cast<int>(p_.deviceTransform().dy());
         d.fill = color.rgba();
         if (o_.antialiasing) {
             // The end colour as Qt premultiplies it: one point drawn on a
