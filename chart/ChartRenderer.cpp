@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <vector>
 
 #include "chart/SeriesDecimation.h"
 
@@ -70,8 +71,23 @@ struct TPixelGrid {
     }
 };
 
-void AddVertex(QPolygonF& poly, const QPointF& p) {
-    if (poly.isEmpty() || poly.back() != p) poly.append(p);
+inline void AddVertex(std::vector<QPointF>& poly, const QPointF& p) {
+    if (poly.empty() || poly.back() != p) poly.push_back(p);
+}
+
+// Buffers of a series' drawing, kept from frame to frame so a paint does
+// not allocate them again.
+struct TSeriesScratch {
+    std::vector<QPointF> poly;
+    QList<QLineF> segments;
+    QList<QRectF> spans;      // the columns' runs from minimum to maximum
+    QList<QRect> pixelSpans;  // the same as whole pixels (see DrawSeries)
+    QList<QPoint> pixelEnds;  // their end pixels, antialiased
+};
+
+TSeriesScratch& SeriesScratch() {
+    thread_local TSeriesScratch scratch;
+    return scratch;
 }
 
 // The point where the segment from outside (device) to inside crosses
@@ -438,12 +454,12 @@ private:
             // Thin aliased polylines leave out a pixel where the line turns
             // back; separate segments keep both ends, so every point's pixel
             // is drawn and a column's run reads the same from any points.
-            segments_.resize(poly_.size() - 1);
-            for (qsizetype i = 1; i < poly_.size(); ++i)
-                segments_[i - 1] = QLineF(poly_[i - 1], poly_[i]);
+            segments_.resize(static_cast<qsizetype>(poly_.size()) - 1);
+            for (std::size_t i = 1; i < poly_.size(); ++i)
+                segments_[static_cast<qsizetype>(i) - 1] = QLineF(poly_[i - 1], poly_[i]);
             p_.drawLines(segments_);
         } else {
-            p_.drawPolyline(poly_);
+            p_.drawPolyline(poly_.data(), static_cast<int>(poly_.size()));
         }
 
         // Markers while they stand apart; denser points would merge them
@@ -563,11 +579,12 @@ private:
     QColor frame_;
     QColor axis_;
     double lineWidth_;  // series lines, device pixels
-    QPolygonF poly_;
-    QList<QLineF> segments_;
-    QList<QRectF> spans_;      // the columns' runs from minimum to maximum
-    QList<QRect> pixelSpans_;  // the same as whole pixels (see DrawSeries)
-    QList<QPoint> pixelEnds_;  // their end pixels, antialiased
+    TSeriesScratch& scratch_ = SeriesScratch();
+    std::vector<QPointF>& poly_ = scratch_.poly;
+    QList<QLineF>& segments_ = scratch_.segments;
+    QList<QRectF>& spans_ = scratch_.spans;
+    QList<QRect>& pixelSpans_ = scratch_.pixelSpans;
+    QList<QPoint>& pixelEnds_ = scratch_.pixelEnds;
 };
 
 }  // namespace
