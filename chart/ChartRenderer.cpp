@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 #include "chart/SeriesDecimation.h"
 
@@ -69,8 +71,23 @@ struct TPixelGrid {
     }
 };
 
-void AddVertex(QPolygonF& poly, const QPointF& p) {
-    if (poly.isEmpty() || poly.back() != p) poly.append(p);
+inline void AddVertex(std::vector<QPointF>& poly, const QPointF& p) {
+    if (poly.empty() || poly.back() != p) poly.push_back(p);
+}
+
+// Buffers of a series' drawing, kept from frame to frame so a paint does
+// not allocate them again.
+struct TSeriesScratch {
+    std::vector<QPointF> poly;
+    QList<QLineF> segments;
+    QList<QRectF> spans;      // the columns' runs from minimum to maximum
+    QList<QRect> pixelSpans;  // the same as whole pixels (see DrawSeries)
+    QList<QPoint> pixelEnds;  // their end pixels, antialiased
+};
+
+TSeriesScratch& SeriesScratch() {
+    thread_local TSeriesScratch scratch;
+    return scratch;
 }
 
 // The point where the segment from outside (device) to inside crosses
@@ -132,6 +149,43 @@ QString LabelText(const std::string& label, bool multiLine) {
 // inside. Wider lines cover their end pixels whole.
 constexpr double kThinSpanInset = 0.25;
 
+// Spans written straight into the scanlines of an ARGB32 premultiplied
+// image: the pixels Qt's aliased rectangle and point fills give, without
+// their per-call cost. The interior is the opaque colour, the end pixels
+// the end colour composed over what is there (source over).
+struct TDirectSpans {
+    uchar* bits = nullptr;
+    qsizetype stride = 0;
+    QRect clip;     // device pixels that may be written
+    QRgb fill = 0;  // premultiplied interior colour (opaque)
+    QRgb end = 0;   // premultiplied end pixel colour
+    int inset = 1;  // 1: end pixels blended (antialiased); 0: all filled
+    int dx = 0;     // painter pixels to image pixels
+    int dy = 0;
+
+    static QRgb Over(QRgb source, QRgb dest) {
+        // Qt's BYTE_MUL: each channel times a / 255, rounded as Qt does.
+        const uint a = 255 - qAlpha(source);
+        quint64 t = ((quint64(dest) | (quint64(dest) << 24)) & 0x00ff00ff00ff00ffULL) * a;
+        t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
+        t &= 0x00ff00ff00ff00ffULL;
+        return source + (static_cast<uint>(t) | static_cast<uint>(t >> 24));
+    }
+    QRgb* Pixel(int x, int y) const { return reinterpret_cast<QRgb*>(bits + y * stride) + x; }
+    void Span(int x, int lo, int hi) const {
+        x += dx;
+        lo += dy;
+        hi += dy;
+        if (x < clip.left() || x > clip.right()) return;
+        const int from = std::max(lo + inset, clip.top());
+        const int to = std::min(hi - inset, clip.bottom());
+        for (int y = from; y <= to; ++y) *Pixel(x, y) = fill;
+        if (inset == 0) return;
+        if (lo >= clip.top() && lo <= clip.bottom()) *Pixel(x, lo) = Over(end, *Pixel(x, lo));
+        if (hi >= clip.top() && hi <= clip.bottom()) *Pixel(x, hi) = Over(end, *Pixel(x, hi));
+    }
+};
+
 class TPainterRun {
 public:
     TPainterRun(TChart& chart, QPainter& painter, const TChartLayout& layout,
@@ -185,6 +239,55 @@ private:
         p_.drawRect(QRectF(Crisp(plot.left), Crisp(plot.top),
                            Crisp(plot.Right()) - Crisp(plot.left),
                            Crisp(plot.Bottom()) - Crisp(plot.top)));
+    }
+
+    // Direct span writing where the painter draws onto a plain ARGB32
+    // premultiplied image with source over composition, an opaque colour
+    // and a rectangular clip; otherwise bits stays null and Qt fills them.
+    TDirectSpans DirectSpans(const QColor& color) {
+        TDirectSpans d;
+        QPaintDevice* device = p_.device();
+        if (!device || device->devType() != QInternal::Image || color.alpha() != 255 ||
+            p_.compositionMode() != QPainter::CompositionMode_SourceOver || p_.opacity() != 1 ||
+            !p_.hasClipping())
+            return d;
+        auto* image = static_cast<QImage*>(device);
+        if (image->format() != QImage::Format_ARGB32_Premultiplied) return d;
+        const QRectF clip = p_.deviceTransform().mapRect(p_.clipBoundingRect());
+        if (clip != QRectF(clip.toRect())) return d;
+        d.clip = clip.toRect() & image->rect();
+        d.stride = image->bytesPerLine();
+        d.dx = static_cast<int>(p_.deviceTransform().dx());
+        d.dy = static_cast<int>(p_.deviceTransform().dy());
+        d.fill = color.rgba();
+        if (o_.antialiasing) {
+            // The end colour as Qt premultiplies it: one point drawn on a
+            // transparent pixel.
+            QColor endColor = color;
+            endColor.setAlphaF(color.alphaF() * (1 - kThinSpanInset));
+            // Kept per colour: series keep their colours from frame to frame.
+            thread_local std::unordered_map<QRgb, QRgb> premultiplied;
+            const QRgb key = endColor.rgba();
+            auto it = premultiplied.find(key);
+            if (it == premultiplied.end()) {
+                if (premultiplied.size() >= 256) premultiplied.clear();
+                QImage one(1, 1, QImage::Format_ARGB32_Premultiplied);
+                one.fill(0);
+                QPainter q(&one);
+                QPen endPen(endColor, 0);
+                endPen.setCosmetic(true);
+                q.setPen(endPen);
+                q.drawPoint(QPoint(0, 0));
+                q.end();
+                it = premultiplied.emplace(key, one.pixel(0, 0)).first;
+            }
+            d.end = it->second;
+        } else {
+            d.inset = 0;
+        }
+        // Writes where the painter writes (the image it has begun on).
+        d.bits = const_cast<uchar*>(image->constBits());
+        return d;
     }
 
     void DrawSeries(const TChartSeries& s) {
@@ -245,6 +348,9 @@ private:
                                 toDevice.type() <= QTransform::TxTranslate &&
                                 toDevice.dx() == std::trunc(toDevice.dx()) &&
                                 toDevice.dy() == std::trunc(toDevice.dy());
+        const QColor color = TChartRenderer::SeriesColor(s.Color(), o_);
+        TDirectSpans direct;
+        if (pixelSpans) direct = DirectSpans(color);
         const double half = lineWidth_ / 2;
         const double inset = lineWidth_ == 1 ? kThinSpanInset : 0;
         // Only the rows of a column's minimum and maximum are drawn.
@@ -262,7 +368,9 @@ private:
                         const int x = static_cast<int>(leftDev) + static_cast<int>(c.column);
                         const int lo = static_cast<int>(std::min(a, b));
                         const int hi = static_cast<int>(std::max(a, b));
-                        if (!o_.antialiasing) {
+                        if (direct.bits) {
+                            direct.Span(x, lo, hi);
+                        } else if (!o_.antialiasing) {
                             pixelSpans_.append(QRect(x, lo, 1, hi - lo + 1));
                         } else {
                             if (hi - lo > 1) pixelSpans_.append(QRect(x, lo + 1, 1, hi - lo - 1));
@@ -308,7 +416,6 @@ private:
             AddVertex(poly_, edge / dpr);
         }
 
-        const QColor color = TChartRenderer::SeriesColor(s.Color(), o_);
         // A cosmetic pen of whole device pixels: one pixel wide it is drawn
         // segment by segment, wider with round joins, so neither depends on
         // how many points a column's run is drawn through.
@@ -347,12 +454,12 @@ private:
             // Thin aliased polylines leave out a pixel where the line turns
             // back; separate segments keep both ends, so every point's pixel
             // is drawn and a column's run reads the same from any points.
-            segments_.resize(poly_.size() - 1);
-            for (qsizetype i = 1; i < poly_.size(); ++i)
-                segments_[i - 1] = QLineF(poly_[i - 1], poly_[i]);
+            segments_.resize(static_cast<qsizetype>(poly_.size()) - 1);
+            for (std::size_t i = 1; i < poly_.size(); ++i)
+                segments_[static_cast<qsizetype>(i) - 1] = QLineF(poly_[i - 1], poly_[i]);
             p_.drawLines(segments_);
         } else {
-            p_.drawPolyline(poly_);
+            p_.drawPolyline(poly_.data(), static_cast<int>(poly_.size()));
         }
 
         // Markers while they stand apart; denser points would merge them
@@ -472,11 +579,12 @@ private:
     QColor frame_;
     QColor axis_;
     double lineWidth_;  // series lines, device pixels
-    QPolygonF poly_;
-    QList<QLineF> segments_;
-    QList<QRectF> spans_;      // the columns' runs from minimum to maximum
-    QList<QRect> pixelSpans_;  // the same as whole pixels (see DrawSeries)
-    QList<QPoint> pixelEnds_;  // their end pixels, antialiased
+    TSeriesScratch& scratch_ = SeriesScratch();
+    std::vector<QPointF>& poly_ = scratch_.poly;
+    QList<QLineF>& segments_ = scratch_.segments;
+    QList<QRectF>& spans_ = scratch_.spans;
+    QList<QRect>& pixelSpans_ = scratch_.pixelSpans;
+    QList<QPoint>& pixelEnds_ = scratch_.pixelEnds;
 };
 
 }  // namespace

@@ -127,6 +127,29 @@ TEST(ChartRenderer, DensePictureEqualsEveryPointPicture) {
     }
 }
 
+// A chart drawn into part of an image is the same picture, moved: every
+// series pixel lands where the painter's translation puts it.
+TEST(ChartRenderer, ChartDrawnAtAnOffsetIsTheSamePictureMoved) {
+    TChart chart;
+    FillSmallChart(chart);
+    for (const bool antialiasing : {false, true}) {
+        TChartRenderOptions options;
+        options.palette = LightPalette();
+        options.font = QApplication::font();
+        options.antialiasing = antialiasing;
+        auto draw = [&](QPoint at) {
+            QImage image(250, 170, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::gray);
+            QPainter painter(&image);
+            TChartRenderer::Render(chart, painter, QRectF(at, QSizeF(240, 160)), options);
+            return image;
+        };
+        const QImage origin = draw(QPoint(0, 0));
+        const QImage moved = draw(QPoint(7, 5));
+        EXPECT_EQ(moved.copy(7, 5, 240, 160), origin.copy(0, 0, 240, 160)) << antialiasing;
+    }
+}
+
 // A level line is exactly one device pixel row (two at 2x) of the pure
 // series colour, with antialiasing on.
 TEST(ChartRenderer, LevelLinesAreCrisp) {
