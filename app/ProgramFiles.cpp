@@ -86,9 +86,17 @@ bool SeedWorkspace(const std::string& file, const std::string& seed, std::string
     std::error_code ec;
     if (seed.empty() || fs::exists(file, ec)) return true;
     fs::create_directories(fs::path(file).parent_path(), ec);
-    if (!ec) fs::copy_file(seed, file, ec);
+    bool copying = false;
+    if (!ec) {
+        copying = true;
+        fs::copy_file(seed, file, ec);
+    }
     if (ec) {
         error = "cannot create the workspace " + file + ": " + ec.message();
+        // A copy cut short would pass for the operator's own next time (one
+        // made meanwhile by another start stays).
+        std::error_code ignored;
+        if (copying && ec != std::errc::file_exists) fs::remove(file, ignored);
         return false;
     }
     return true;

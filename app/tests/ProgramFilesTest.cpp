@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -133,6 +136,27 @@ TEST_F(ProgramFilesTest, SeedingCopiesTheDemoOnceAndReportsFailure) {
     EXPECT_FALSE(SeedWorkspace((root_ / "config/other.QFG").string(),
                                (root_ / "missing.QFG").string(), error));
     EXPECT_NE(error, "");
+}
+
+// A copy cut short (the disk filling up) leaves no part of the demo behind,
+// which the next start would take for the operator's own workspace.
+TEST_F(ProgramFilesTest, ACopyCutShortLeavesNoWorkspace) {
+    const fs::path seed = root_ / "usr/share/qxrirovozer/big.QFG";
+    Touch(seed, std::string(256 * 1024, 'x'));
+    const std::string file = (root_ / "config/qxrirovozer/qxrirovozer.QFG").string();
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string error;
+    const bool seeded = SeedWorkspace(file, seed.string(), error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(seeded);
+    EXPECT_NE(error, "");
+    EXPECT_FALSE(fs::exists(file));
 }
 
 }  // namespace
