@@ -33,6 +33,12 @@ void ShowErrorBox(QWidget* parent, const QString& text) {
     box.exec();
 }
 
+void ShowNoticeBox(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), text, QMessageBox::Ok,
+                    parent);
+    box.exec();
+}
+
 // An action of the page's tool bar. The hint serves as tool tip and status
 // bar text; the picture is remembered by name to redraw it in new colours.
 QAction* MakeAction(QWidget* owner, const char* name, const QString& caption, const QString& hint,
@@ -57,7 +63,8 @@ TfrmChartTab::TfrmChartTab(QWidget* parent, TChartPageCore::Clock now)
       core_(std::make_unique<TChartPageCore>(*chart_, std::move(now))),
       teeGraph_(new TChartView(chart_.get(), this)),
       runDialog_([](QDialog& dialog) { return dialog.exec(); }),
-      reportError_(&ShowErrorBox) {
+      reportError_(&ShowErrorBox),
+      reportNotice_(&ShowNoticeBox) {
     setObjectName(QStringLiteral("frmChartTab"));
     setAccessibleName(QStringLiteral("Chart page"));
     teeGraph_->setObjectName(QStringLiteral("teeGraph"));

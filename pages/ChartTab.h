@@ -44,6 +44,9 @@ public:
 
     void SetDialogRunner(DialogRunner runner) { runDialog_ = std::move(runner); }
     void SetErrorReporter(ErrorReporter reporter) { reportError_ = std::move(reporter); }
+    // Tells the operator something that is not an error (default: an
+    // information box with OK).
+    void SetNoticeReporter(ErrorReporter reporter) { reportNotice_ = std::move(reporter); }
 
     void AddSensor(const std::string& Station, const std::string& Sensor) override;
     // Asks which series to remove and removes them with their axes.
@@ -164,6 +167,7 @@ private:
     QTimer timerRefresh_;
     DialogRunner runDialog_;
     ErrorReporter reportError_;
+    ErrorReporter reportNotice_;
     QString readout_;
     std::function<int(TChartEditor&)> runEditor_;
     int exportProgressDelay_ = 1000;

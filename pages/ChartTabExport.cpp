@@ -211,6 +211,15 @@ bool TfrmChartTab::RunExport(const QString& FileName, const QString& errorText, 
         reportError_(this, errorText);
         return false;
     }
+    // A spreadsheet of this format holds no more rows: the file is complete
+    // as far as it goes, and the operator learns what it leaves out.
+    if (const std::size_t points = ExportPointCount(*chart_);
+        format == kXlsFormat && points > kXlsMaxRows) {
+        reportNotice_(this, QStringLiteral("The spreadsheet holds the first %1 of %2 points: a "
+                                           "spreadsheet file of this kind has no more rows.")
+                                .arg(kXlsMaxRows)
+                                .arg(points));
+    }
     return true;
 }
 

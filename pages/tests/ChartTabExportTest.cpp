@@ -6,6 +6,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -232,6 +233,22 @@ TEST_F(ChartTabExportTest, FailuresShowTheirErrorAndLeaveNoFile) {
     EXPECT_EQ(errors_, (QStringList{"Error 1408: Unable to export graph data to XML file.",
                                     "Error 1409: Unable to export graph data to CSV file.",
                                     "Unable to export graph data to Excel file."}));
+}
+
+// The spreadsheet keeps its first 65,536 rows and says what it left out.
+TEST_F(ChartTabExportTest, ASpreadsheetCutAtItsLastRowSaysSo) {
+    QStringList notices;
+    page_.SetNoticeReporter([&](QWidget*, const QString& text) { notices << text; });
+    page_.AddSensor("ST1", "AIR");
+    page_.Chart().Series(0).AddXY(kT, 1);
+    EXPECT_TRUE(page_.ExportXls(Path("small.xls")));
+    EXPECT_TRUE(notices.isEmpty());
+    for (int i = 1; i < 70000; ++i) page_.Chart().Series(0).AddXY(kT + i / 86400.0, i);
+    EXPECT_TRUE(page_.ExportXls(Path("big.xls")));
+    EXPECT_EQ(notices, QStringList{"The spreadsheet holds the first 65536 of 70000 points: a "
+                                   "spreadsheet file of this kind has no more rows."});
+    EXPECT_TRUE(errors_.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(Path("big.xls")));
 }
 
 // A cancelled export leaves the file that was there, and no other; a
