@@ -155,10 +155,15 @@ void TSeriesPoints::QueryLevel(std::size_t level, std::size_t from, std::size_t 
                                TValueRange& r) const {
     const std::vector<TBlock>& entries = levels_[level];
     auto take = [&](std::size_t f, std::size_t t) {
+        if (f >= t) return;
+        // Running bounds in registers: no validity test per entry.
+        double lo = r.valid ? r.min : entries[f].min;
+        double hi = r.valid ? r.max : entries[f].max;
         for (std::size_t j = f; j < t; ++j) {
-            r.Include(entries[j].min);
-            r.Include(entries[j].max);
+            lo = entries[j].min < lo ? entries[j].min : lo;
+            hi = entries[j].max > hi ? entries[j].max : hi;
         }
+        r = {lo, hi, true};
     };
     if (from >= to) return;
     if (level + 1 == levels_.size() || to - from < 2 * kFan) {
