@@ -1,10 +1,12 @@
 #include "export/ChartExport.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "chart/Chart.h"
 #include "export/WriteXls.h"
@@ -569,43 +571,67 @@ void TDateTimePicture::AppendFields(long long day, long long rest, std::string& 
     }
 }
 
+// The value as a fixed text of k decimals, k its digits without the sign.
+inline char* PutFixed(char* p, bool negative, unsigned long long digits, int k,
+                      char decimalSeparator) {
+    *p = '-';
+    p += negative;
+    const unsigned long long whole = DivideByPowerOf10(digits, k);
+    p = PutDigits(p, whole);
+    if (k > 0) {
+        *p++ = decimalSeparator;
+        p = PutFixedDigits(p, digits - whole * kPowersOf10[k], k);
+    }
+    return p;
+}
+
+constexpr double kDoublePowersOf10[10] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+
 char* PutValueText(char* p, double value, char decimalSeparator) {
+    int decimals = -1;
+    return PutValueText(p, value, decimalSeparator, decimals);
+}
+
+char* PutValueText(char* p, double value, char decimalSeparator, int& decimals) {
     if (value == 0) {
         *p = '0';
         return p + 1;
     }
+    const double magnitude = std::fabs(value);
+    // The integer nearest x (|x| < 2^51): adding and taking away 1.5 * 2^52
+    // drops the fraction with rounding to nearest.
+    constexpr double kRound = 6755399441055744.0;
+    // Below a million, the integer nearest value * 10^k is the digits of a
+    // text of k decimals that reads back as the value, if there is one: its
+    // errors stay far below a half. The same for the text of fewer decimals
+    // with its zeros added, so the integer not ending in 0 proves that no
+    // fewer decimals read back.
+    if (decimals >= 0 && magnitude >= 1e-4 && magnitude < 1e6) {
+        const double scaled = (value * kDoublePowersOf10[decimals] + kRound) - kRound;
+        const auto n = static_cast<long long>(scaled);
+        const auto digits = static_cast<unsigned long long>(n < 0 ? -n : n);
+        if (scaled / kDoublePowersOf10[decimals] == value && digits % 10 != 0)
+            return PutFixed(p, n < 0, digits, decimals, decimalSeparator);
+    }
     // Most values are short decimals: the fewest decimals (at most nine) whose
     // integer reads back as the value, written in fixed notation as %g
     // would (exponents -4 to 14).
-    const double magnitude = std::fabs(value);
     if (magnitude >= 1e-4 && magnitude < 1e15) {
         double scale = 1;
         for (int k = 0; k <= 9; ++k, scale *= 10) {
             const double x = value * scale;
             if (std::fabs(x) >= 1e15) break;
-            // The integer nearest x (|x| < 2^51): adding and taking away
-            // 1.5 * 2^52 drops the fraction with rounding to nearest. A tie
-            // of .5 is never within the rounding below, however it goes.
-            constexpr double kRound = 6755399441055744.0;
+            // A tie of .5 is never within the rounding below, however it goes.
             const double scaled = (x + kRound) - kRound;
             // Only an integer within the rounding of x can read back as the
             // value: the division that proves it is done for that one only.
             if (std::fabs(x - scaled) > std::fabs(x) * 4.5e-16) continue;
             if (scaled / scale != value) continue;
-            long long digits = static_cast<long long>(scaled);
-            if (digits < 0) {
-                *p++ = '-';
-                digits = -digits;
-            }
-            // The whole part, the separator and k decimals.
-            const auto magnitudeDigits = static_cast<unsigned long long>(digits);
-            const unsigned long long whole = DivideByPowerOf10(magnitudeDigits, k);
-            p = PutDigits(p, whole);
-            if (k > 0) {
-                *p++ = decimalSeparator;
-                p = PutFixedDigits(p, magnitudeDigits - whole * kPowersOf10[k], k);
-            }
-            return p;
+            const auto n = static_cast<long long>(scaled);
+            // A value with fewer decimals than the ones before keeps the hint.
+            decimals = std::max(decimals, k);
+            return PutFixed(p, n < 0, static_cast<unsigned long long>(n < 0 ? -n : n), k,
+                            decimalSeparator);
         }
     }
     char* const end = p + kValueTextRoom;
@@ -642,6 +668,52 @@ void SplitSeriesTitle(const std::string& title, std::string& station, std::strin
     ScanText(title, "%s.%s", station, sensor);
 }
 
+namespace {
+
+// The texts of the values last written: readings are quantised, so the same
+// values come again and again, and a text is made once for many lines.
+class TValueTexts {
+public:
+    // Every entry starts as the text of +0.
+    explicit TValueTexts(char decimalSeparator) : decimalSeparator_(decimalSeparator) {
+        for (Entry& e : entries_) e = {0, 1, "0"};
+    }
+    // The value's text at p, with room for kValueTextRoom characters;
+    // returns its end.
+    char* Put(char* p, double value) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        Entry& e = entries_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kIndexBits)];
+        if (e.bits != bits) {
+            char text[kValueTextRoom];
+            const auto length = static_cast<std::size_t>(
+                PutValueText(text, value, decimalSeparator_, decimals_) - text);
+            if (length > sizeof e.text) {
+                std::memcpy(p, text, length);
+                return p + length;
+            }
+            std::memcpy(e.text, text, sizeof e.text);
+            e.length = static_cast<std::uint8_t>(length);
+            e.bits = bits;
+        }
+        std::memcpy(p, e.text, sizeof e.text);
+        return p + e.length;
+    }
+
+private:
+    static constexpr int kIndexBits = 11;
+    struct Entry {
+        std::uint64_t bits;
+        std::uint8_t length;
+        char text[23];
+    };
+    std::vector<Entry> entries_ = std::vector<Entry>(std::size_t{1} << kIndexBits);
+    char decimalSeparator_;
+    int decimals_ = -1;
+};
+
+}  // namespace
+
 std::size_t ExportPointCount(const TChart& chart) {
     std::size_t total = 0;
     for (int k = 0; k < chart.SeriesCount(); ++k) total += chart.Series(k).Count();
@@ -652,6 +724,7 @@ bool WriteChartLog(const TChart& chart, TByteSink& sink, const TExportForms& for
                    const TExportProgress& progress) {
     TSinkWriter out(sink);
     TProgressCounter counter(progress, ExportPointCount(chart));
+    TValueTexts valueTexts(forms.DecimalSeparator);
     const auto series = [&](const std::string& station, const std::string& sensor,
                             const TChartSeries& points) {
         const std::string name = "," + station + "." + sensor + ",";
@@ -660,13 +733,14 @@ bool WriteChartLog(const TChart& chart, TByteSink& sink, const TExportForms& for
         char shortName[kShortName] = {};
         const bool isShort = name.size() <= kShortName;
         if (isShort) std::memcpy(shortName, name.data(), name.size());
-        // The date text of the day of the last point ("mm/dd/yyyy "), with
-        // room to be copied as a fixed run of 16 bytes.
-        char dateText[24] = {};
-        std::size_t dateLength = 0;
-        long long dateDay = -1;
+        // The date and time text of the second of the last point
+        // ("mm/dd/yyyy hh:nn:ss"), kept while points share the second, with
+        // room to be copied as a fixed run of 32 bytes.
+        char stamp[48] = {};
+        std::size_t stampLength = 0;
+        long long stampKey = -1;
         // Date and time, the name and the value: room for the longest.
-        const std::size_t room = 32 + (isShort ? kShortName : name.size()) + kValueTextRoom + 2;
+        const std::size_t room = 48 + (isShort ? kShortName : name.size()) + kValueTextRoom + 2;
         const bool fits = room <= TSinkWriter::kCapacity;
         std::string line;
         if (!fits) line.resize(room);
@@ -677,43 +751,43 @@ bool WriteChartLog(const TChart& chart, TByteSink& sink, const TExportForms& for
             if (!SplitSecond(x, day, second)) {
                 // Outside the usual years: the fields as DecodeDateTime has them.
                 const TDateTimeParts t = DecodeDateTime(x);
-                day = -1;
-                second = t.Hour * 3600 + t.Minute * 60 + t.Second;
-                char* d = Put2(dateText, t.Month);
+                char* d = Put2(stamp, t.Month);
                 *d++ = forms.DateSeparator;
                 d = Put2(d, t.Day);
                 *d++ = forms.DateSeparator;
                 d = PutYear(d, t.Year);
                 *d++ = ' ';
-                dateLength = static_cast<std::size_t>(d - dateText);
-                dateDay = -1;
-            } else if (day != dateDay) {
+                d = PutTime(d, t, forms.TimeSeparator);
+                stampLength = static_cast<std::size_t>(d - stamp);
+                stampKey = -1;
+            } else if (const long long key = day * 86400 + second; key != stampKey) {
                 const TCivilDate date = CivilFromDay(day);
-                char* d = PutPair(dateText, date.Month);
+                char* d = PutPair(stamp, date.Month);
                 *d++ = forms.DateSeparator;
                 d = PutPair(d, date.Day);
                 *d++ = forms.DateSeparator;
                 d = PutFixedDigits(d, static_cast<unsigned>(date.Year), 4);
                 *d++ = ' ';
-                dateLength = static_cast<std::size_t>(d - dateText);
-                dateDay = day;
+                const auto seconds = static_cast<unsigned>(second);
+                const unsigned minutes = seconds / 60;
+                const unsigned hours = minutes / 60;
+                d = PutPair(d, hours);
+                *d++ = forms.TimeSeparator;
+                d = PutPair(d, minutes - hours * 60);
+                *d++ = forms.TimeSeparator;
+                d = PutPair(d, seconds - minutes * 60);
+                stampLength = static_cast<std::size_t>(d - stamp);
+                stampKey = key;
             }
             char* const start = fits ? out.Room(room) : line.data();
-            std::memcpy(start, dateText, 16);
-            char* p = start + dateLength;
-            const auto seconds = static_cast<unsigned>(second);
-            const unsigned minutes = seconds / 60;
-            const unsigned hours = minutes / 60;
-            p = PutPair(p, hours);
-            *p++ = forms.TimeSeparator;
-            p = PutPair(p, minutes - hours * 60);
-            *p++ = forms.TimeSeparator;
-            p = PutPair(p, seconds - minutes * 60);
+            std::memcpy(start, stamp, 32);
+            if (stampLength > 32) std::memcpy(start + 32, stamp + 32, stampLength - 32);
+            char* p = start + stampLength;
             if (isShort)
                 std::memcpy(p, shortName, kShortName);
             else
                 std::memcpy(p, name.data(), name.size());
-            p = PutValueText(p + name.size(), points.Y(i), forms.DecimalSeparator);
+            p = valueTexts.Put(p + name.size(), points.Y(i));
             *p++ = '\r';
             *p++ = '\n';
             if (fits)

@@ -263,6 +263,37 @@ TEST(ChartExportTest, LogTextsReadBack) {
     }
 }
 
+// Values from a ten-thousandth to below a million whose shortest fixed
+// text has at most nine decimals are written as that text: short decimals of
+// every length, near the ends of the range and at the turn of a digit.
+TEST(ChartExportTest, ShortDecimalsAreTheirShortestText) {
+    std::mt19937_64 rng(23);
+    std::vector<double> values = {1e-4,        999999.999999999, 999999.9999999999, 0.000123456789,
+                                  9.999999999, 0.1 + 0.2,        1.0 / 3,           5e-5,
+                                  1e6,         123456.5};
+    for (int i = 0; i < 200000; ++i) {
+        const int decimals = static_cast<int>(rng() % 11);
+        const double whole = static_cast<double>(rng() % 1000000000000ULL);
+        const double v = (i % 2 ? -1 : 1) * whole / std::pow(10.0, decimals + 6 - i % 7);
+        values.push_back(v);
+        values.push_back(std::nextafter(v, 2e6));
+    }
+    for (const double v : values) {
+        char buffer[kValueTextRoom];
+        const std::string text(buffer, PutValueText(buffer, v, '.'));
+        const double m = std::fabs(v);
+        char fixed[64];
+        const auto r = std::to_chars(fixed, fixed + sizeof fixed, v, std::chars_format::fixed);
+        const std::string shortest(fixed, r.ptr);
+        const auto point = shortest.find('.');
+        const std::size_t decimals = point == std::string::npos ? 0 : shortest.size() - point - 1;
+        if (m >= 1e-4 && m < 1e6 && decimals <= 9)
+            ASSERT_EQ(text, shortest) << v;
+        else
+            ASSERT_NEAR(std::strtod(text.c_str(), nullptr), v, m * 1e-14) << text;
+    }
+}
+
 TEST(ChartExportTest, TextForms) {
     struct ValueCase {
         double value;
