@@ -512,6 +512,11 @@ void TDateTimePicture::SplitMilliseconds(TDateTime time, long long& day, long lo
     }
 }
 
+long long TDateTimePicture::TextKey(long long day, long long millisecond) const {
+    if (hasMilli_) return day * 86400000 + millisecond;
+    return hasTime_ ? day * 86400 + millisecond / 1000 : day;
+}
+
 void TDateTimePicture::Append(TDateTime time, std::string& out) const {
     long long day = 0;
     long long rest = 0;
@@ -519,7 +524,7 @@ void TDateTimePicture::Append(TDateTime time, std::string& out) const {
     // The text stays the same for a whole day (date fields only) or second
     // (no milliseconds): the last one is kept.
     if (hasMilli_) return AppendFields(day, rest, out);
-    const long long key = hasTime_ ? day * 86400 + rest / 1000 : day;
+    const long long key = TextKey(day, rest);
     if (!cached_ || key != cachedKey_) {
         cachedText_.clear();
         AppendFields(day, rest, cachedText_);
@@ -861,6 +866,10 @@ bool WriteChartXls(const TChart& chart, TBIFF2& writer, const TExportForms& form
     const TDateTimePicture time(forms.LongTimeFormat);
     std::string timeText(date.MaxLength() + 1 + time.MaxLength(), '\0');
     const bool asciiTime = date.Ascii() && time.Ascii();
+    std::size_t textSize = 0;
+    bool keyed = false;
+    long long lastDateKey = 0;
+    long long lastTimeKey = 0;
     int row = 0;
     // The label bytes of the station and the sensor, converted once a series.
     char stationBytes[255];
@@ -880,11 +889,19 @@ bool WriteChartXls(const TChart& chart, TBIFF2& writer, const TExportForms& form
             long long day = 0;
             long long millisecond = 0;
             TDateTimePicture::SplitMilliseconds(s.X(i), day, millisecond);
+            // Points come many to a second: the text of the last one is kept.
             char* const text = timeText.data();
-            char* p = date.Put(day, millisecond, text);
-            *p++ = ' ';
-            p = time.Put(day, millisecond, p);
-            const auto textSize = static_cast<std::size_t>(p - text);
+            const long long dateKey = date.TextKey(day, millisecond);
+            const long long timeKey = time.TextKey(day, millisecond);
+            if (!keyed || dateKey != lastDateKey || timeKey != lastTimeKey) {
+                char* p = date.Put(day, millisecond, text);
+                *p++ = ' ';
+                p = time.Put(day, millisecond, p);
+                textSize = static_cast<std::size_t>(p - text);
+                lastDateKey = dateKey;
+                lastTimeKey = timeKey;
+                keyed = true;
+            }
             label(row, 0, stationBytes, stationSize);
             label(row, 1, sensorBytes, sensorSize);
             // ASCII is its own label (LabelBytes only cuts it after 255).

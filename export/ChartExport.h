@@ -56,6 +56,10 @@ public:
     // The same of a date-time split by SplitMilliseconds.
     char* Put(long long day, long long millisecond, char* p) const;
     std::size_t MaxLength() const { return maxLength_; }
+    // A number that is the same for two split date-times whose texts are
+    // the same by construction: the day, the second or the millisecond,
+    // as fine as the fields go.
+    long long TextKey(long long day, long long millisecond) const;
     // Whether every text is ASCII (the quoted and copied characters are).
     bool Ascii() const { return ascii_; }
 

@@ -156,6 +156,30 @@ TEST(ChartExportTest, SpreadsheetStopsAt65536Rows) {
     EXPECT_EQ(sheet.back(), "ST1|X|03/04/2009 13:35:02| |30535");
 }
 
+// Points many to a second, across midnight: each row's time text is its own
+// point's, whether the pictures stop at the second or the millisecond.
+TEST(ChartExportTest, SpreadsheetTimeOfEveryRow) {
+    TChart chart;
+    TChartSeries& s = chart.AddSeries("A.B");
+    const TDateTime midnight = EncodeDateTime({2009, 3, 5, 0, 0, 0});
+    for (int i = -300; i < 300; ++i) s.AddXY(midnight + i * 0.0137 / 86400, 1);
+    for (const char* timeFormat : {"HH:mm:ss", "HH:mm:ss.zzz", "h AP"}) {
+        TExportForms forms;
+        forms.LongTimeFormat = timeFormat;
+        const auto sheet = SheetRows(ExportAll(chart, forms).xls);
+        ASSERT_EQ(sheet.size(), s.Count());
+        const TDateTimePicture date(forms.ShortDateFormat);
+        const TDateTimePicture time(forms.LongTimeFormat);
+        for (std::size_t i = 0; i < s.Count(); ++i) {
+            std::string text;
+            date.Append(s.X(i), text);
+            text += ' ';
+            time.Append(s.X(i), text);
+            ASSERT_EQ(sheet[i], "A|B|" + text + "| |1") << timeFormat << " " << i;
+        }
+    }
+}
+
 TEST(ChartExportTest, ProgressStopsAndFailuresRaise) {
     TChart chart;
     TChartSeries& s = chart.AddSeries("ST1.AIR");
