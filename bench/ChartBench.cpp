@@ -54,6 +54,19 @@ TChartRenderOptions Options() {
     return options;
 }
 
+// Pixels of the plot that are neither white nor grey (grid, frame, text).
+std::int64_t InkedPixels(const QImage& image) {
+    std::int64_t inked = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = line[x];
+            inked += qRed(c) != qGreen(c) || qGreen(c) != qBlue(c);
+        }
+    }
+    return inked;
+}
+
 void ChartPaint_subject(benchmark::State& state) {
     EnsureBenchApplication();
     const auto chart = MakeChart(state.range(0));
@@ -65,6 +78,8 @@ void ChartPaint_subject(benchmark::State& state) {
         TChartRenderer::Render(*chart, painter, QRectF(0, 0, 1920, 1080), options);
     }
     state.SetItemsProcessed(state.iterations() * kSeries * state.range(0));
+    // The pixels the series ink: a frame's drawing cost follows them.
+    state.counters["inked_pixels"] = static_cast<double>(InkedPixels(image));
 }
 
 void ChartPaint_baseline(benchmark::State& state) {
@@ -95,6 +110,7 @@ void ChartPaint_baseline(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations() * kSeries * state.range(0));
+    state.counters["inked_pixels"] = static_cast<double>(InkedPixels(image));
 }
 
 void ChartAppend(benchmark::State& state) {
