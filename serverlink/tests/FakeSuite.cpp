@@ -71,6 +71,10 @@ bool TFakeSuite::Start() {
 
 void TFakeSuite::Kill() {
     if (!bus_) return;
+    // Unregistered first: an object still registered when it is destroyed
+    // calls into the connection's thread, which may be tearing down.
+    for (TServer server : AllServers)
+        bus_->unregisterObject(ToQString(suite::Names(server).ObjectPath));
     bus_.reset();
     QDBusConnection::disconnectFromBus(connectionName_);
 }
