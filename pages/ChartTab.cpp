@@ -207,6 +207,17 @@ void TfrmChartTab::RemoveSensors() {
     dialog.SetChart(chart_.get());
     if (runDialog_(dialog) != QDialog::Accepted) return;
     core_->RemoveSeries(dialog.SelectedPositions());
+    // The readout may name a series that is gone: the next move of the
+    // mouse shows what is under it now.
+    ShowReadout(QString());
+}
+
+void TfrmChartTab::ShowReadout(const QString& text) {
+    if (text == readout_) return;
+    readout_ = text;
+    // The window that holds the page shows it on its status bar.
+    QStatusTipEvent tip(readout_);
+    QApplication::sendEvent(this, &tip);
 }
 
 void TfrmChartTab::SaveToWorkspace(TMemIniFile& Ini, const std::string& Section) {
@@ -340,11 +351,7 @@ void TfrmChartTab::teeGraphCursorMoved(const TChartView::TCursorPoint& point) {
     } catch (...) {
         LogCaught(diagnostics::Pages, "TfrmChartTab::teeGraphCursorMoved");
     }
-    if (text == readout_) return;
-    readout_ = text;
-    // The window that holds the page shows it on its status bar.
-    QStatusTipEvent tip(readout_);
-    QApplication::sendEvent(this, &tip);
+    ShowReadout(text);
 }
 
 QString TfrmChartTab::CursorText(const TChartView::TCursorPoint& point) const {

@@ -155,6 +155,8 @@ private:
     // The snapped point's series title, date and time, and every digit of
     // its value; empty off the points.
     QString CursorText(const TChartView::TCursorPoint& point) const;
+    // Puts text on the status bar of the window that holds the page.
+    void ShowReadout(const QString& text);
     // The dialog's values, in the order they take effect.
     void ApplyOptions(const TfrmOptions& dialog);
     // Writes the file of a format whole or not at all; shows errorText when

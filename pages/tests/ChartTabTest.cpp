@@ -722,6 +722,19 @@ TEST(ChartTabCursor, DataUnderCursorShowsThePointOnTheStatusBar) {
     // Off the plot the status bar is cleared.
     view.MoveCursorTo(QPointF(1, 1));
     EXPECT_TRUE(window.statusBar()->currentMessage().isEmpty());
+    // So it is when the series under the cursor is removed.
+    view.MoveCursorTo(at);
+    ASSERT_FALSE(window.statusBar()->currentMessage().isEmpty());
+    page->SetDialogRunner([](QDialog& dialog) {
+        auto& select = dynamic_cast<TfrmSelectSeries&>(dialog);
+        select.FillSeries();
+        select.LBSeries->item(0)->setSelected(true);
+        return int{QDialog::Accepted};
+    });
+    page->RemoveSensors();
+    EXPECT_EQ(page->Chart().SeriesCount(), 1);
+    EXPECT_TRUE(page->CursorReadout().isEmpty());
+    EXPECT_TRUE(window.statusBar()->currentMessage().isEmpty());
 }
 
 // Pictures of a page fed with readings, for a person to look at.
