@@ -13,6 +13,7 @@
 #include <QSvgGenerator>
 
 #include <array>
+#include <new>
 
 #include "chart/Chart.h"
 #include "chart/ChartFile.h"
@@ -178,7 +179,13 @@ std::unique_ptr<TChart> OpenChart(const QString& fileName, QString* error) {
         if (error) *error = QStringLiteral("it is too large to be a chart file");
         return nullptr;
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    try {
+        bytes = file.readAll();
+    } catch (const std::bad_alloc&) {
+        if (error) *error = QStringLiteral("it is too large to open");
+        return nullptr;
+    }
     if (file.error() != QFileDevice::NoError) {
         if (error) *error = file.errorString();
         return nullptr;
