@@ -54,7 +54,8 @@ TChartRenderOptions Options() {
     return options;
 }
 
-// Pixels of the plot that are neither white nor grey (grid, frame, text).
+// Pixels in a colour, not white or grey: the series and their legend marks
+// (grid, frame and text are grey).
 std::int64_t InkedPixels(const QImage& image) {
     std::int64_t inked = 0;
     for (int y = 0; y < image.height(); ++y) {

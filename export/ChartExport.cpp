@@ -1,6 +1,5 @@
 #include "export/ChartExport.h"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -590,34 +589,12 @@ inline char* PutFixed(char* p, bool negative, unsigned long long digits, int k,
     return p;
 }
 
-constexpr double kDoublePowersOf10[10] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-
 char* PutValueText(char* p, double value, char decimalSeparator) {
-    int decimals = -1;
-    return PutValueText(p, value, decimalSeparator, decimals);
-}
-
-char* PutValueText(char* p, double value, char decimalSeparator, int& decimals) {
     if (value == 0) {
         *p = '0';
         return p + 1;
     }
     const double magnitude = std::fabs(value);
-    // The integer nearest x (|x| < 2^51): adding and taking away 1.5 * 2^52
-    // drops the fraction with rounding to nearest.
-    constexpr double kRound = 6755399441055744.0;
-    // Below a million, the integer nearest value * 10^k is the digits of a
-    // text of k decimals that reads back as the value, if there is one: its
-    // errors stay far below a half. The same for the text of fewer decimals
-    // with its zeros added, so the integer not ending in 0 proves that no
-    // fewer decimals read back.
-    if (decimals >= 0 && magnitude >= 1e-4 && magnitude < 1e6) {
-        const double scaled = (value * kDoublePowersOf10[decimals] + kRound) - kRound;
-        const auto n = static_cast<long long>(scaled);
-        const auto digits = static_cast<unsigned long long>(n < 0 ? -n : n);
-        if (scaled / kDoublePowersOf10[decimals] == value && digits % 10 != 0)
-            return PutFixed(p, n < 0, digits, decimals, decimalSeparator);
-    }
     // Most values are short decimals: the fewest decimals (at most nine) whose
     // integer reads back as the value, written in fixed notation as %g
     // would (exponents -4 to 14).
@@ -626,15 +603,16 @@ char* PutValueText(char* p, double value, char decimalSeparator, int& decimals) 
         for (int k = 0; k <= 9; ++k, scale *= 10) {
             const double x = value * scale;
             if (std::fabs(x) >= 1e15) break;
-            // A tie of .5 is never within the rounding below, however it goes.
+            // The integer nearest x (|x| < 2^51): adding and taking away
+            // 1.5 * 2^52 drops the fraction with rounding to nearest. A tie
+            // of .5 is never within the rounding below, however it goes.
+            constexpr double kRound = 6755399441055744.0;
             const double scaled = (x + kRound) - kRound;
             // Only an integer within the rounding of x can read back as the
             // value: the division that proves it is done for that one only.
             if (std::fabs(x - scaled) > std::fabs(x) * 4.5e-16) continue;
             if (scaled / scale != value) continue;
             const auto n = static_cast<long long>(scaled);
-            // A value with fewer decimals than the ones before keeps the hint.
-            decimals = std::max(decimals, k);
             return PutFixed(p, n < 0, static_cast<unsigned long long>(n < 0 ? -n : n), k,
                             decimalSeparator);
         }
@@ -691,8 +669,8 @@ public:
         Entry& e = entries_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kIndexBits)];
         if (e.bits != bits) {
             char text[kValueTextRoom];
-            const auto length = static_cast<std::size_t>(
-                PutValueText(text, value, decimalSeparator_, decimals_) - text);
+            const auto length =
+                static_cast<std::size_t>(PutValueText(text, value, decimalSeparator_) - text);
             if (length > sizeof e.text) {
                 std::memcpy(p, text, length);
                 return p + length;
@@ -714,7 +692,6 @@ private:
     };
     std::vector<Entry> entries_ = std::vector<Entry>(std::size_t{1} << kIndexBits);
     char decimalSeparator_;
-    int decimals_ = -1;
 };
 
 }  // namespace

@@ -122,10 +122,6 @@ void AppendValueText(double value, char decimalSeparator, std::string& out);
 // returns the end.
 inline constexpr std::size_t kValueTextRoom = 32;
 char* PutValueText(char* p, double value, char decimalSeparator);
-// The same for a run of values that mostly share their number of decimals:
-// decimals holds the number of the last value written in fixed notation and
-// is tried first.
-char* PutValueText(char* p, double value, char decimalSeparator, int& decimals);
 
 // Station and sensor of a series title, scanned with "%s.%s": a title
 // without "." is all station, with an empty sensor.

@@ -273,6 +273,10 @@ TEST(ChartExportTest, LogTextsReadBack) {
                       t.Year, t.Hour, t.Minute, t.Second);
         ASSERT_EQ(line.substr(0, 19), expected) << s.X(i);
         const std::string text = line.substr(24);
+        // The log keeps recent values' texts: each is the value's own.
+        std::string own;
+        AppendValueText(s.Y(i), '.', own);
+        ASSERT_EQ(text, own) << s.Y(i);
         const double back = std::strtod(text.c_str(), nullptr);
         char shortest[64];
         const auto r = std::to_chars(shortest, shortest + sizeof shortest, s.Y(i));
